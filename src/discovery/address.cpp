@@ -1,0 +1,216 @@
+// Address rules: IPv4 reduction and text, our own address-text parser, the private-address rule,
+// machine-name labels and the typed-address check.
+#include "discovery/address.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Strict dotted IPv4: four decimal octets 0..255, no leading zeros, no sign, nothing around them.
+std::optional<Ipv4Bytes> parseDotted(std::string_view text) {
+  Ipv4Bytes out{};
+  std::size_t pos = 0;
+  for (std::size_t octet = 0; octet < 4; ++octet) {
+    if (octet > 0) {
+      if (pos >= text.size() || text[pos] != '.') return std::nullopt;
+      ++pos;
+    }
+    std::size_t start = pos;
+    unsigned value = 0;
+    while (pos < text.size() && isDigit(text[pos]) && pos - start < 3) {
+      value = value * 10 + static_cast<unsigned>(text[pos] - '0');
+      ++pos;
+    }
+    std::size_t digits = pos - start;
+    if (digits == 0 || value > 255) return std::nullopt;
+    if (digits > 1 && text[start] == '0') return std::nullopt;  // 05, 001: ambiguous (octal to some parsers)
+    out[octet] = static_cast<std::uint8_t>(value);
+  }
+  if (pos != text.size()) return std::nullopt;  // a fourth digit, a port, anything after the address
+  return out;
+}
+
+// One side of an IPv6 text (before or after "::"): hex groups split by single colons, the last of
+// which may be a dotted IPv4 tail when tailAllowed. Appends the 16-bit groups; false when malformed.
+bool parseGroups(std::string_view part, bool tailAllowed, std::vector<std::uint16_t>& groups) {
+  if (part.empty()) return true;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t end = part.find(':', pos);
+    std::string_view piece = part.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    bool last = end == std::string_view::npos;
+    if (piece.empty()) return false;
+    if (piece.find('.') != std::string_view::npos) {
+      if (!last || !tailAllowed) return false;
+      auto v4 = parseDotted(piece);
+      if (!v4) return false;
+      groups.push_back(static_cast<std::uint16_t>(((*v4)[0] << 8) | (*v4)[1]));
+      groups.push_back(static_cast<std::uint16_t>(((*v4)[2] << 8) | (*v4)[3]));
+      return true;
+    }
+    if (piece.size() > 4) return false;
+    unsigned value = 0;
+    for (char c : piece) {
+      int digit = hexValue(c);
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    groups.push_back(static_cast<std::uint16_t>(value));
+    if (last) return true;
+    pos = end + 1;
+  }
+}
+
+std::optional<IpAddress> parseIPv6(std::string_view text) {
+  std::vector<std::uint16_t> head;
+  std::vector<std::uint16_t> tail;
+  std::size_t gap = text.find("::");
+  bool compressed = gap != std::string_view::npos;
+  if (compressed) {
+    if (text.find("::", gap + 1) != std::string_view::npos) return std::nullopt;  // "::" at most once
+    if (!parseGroups(text.substr(0, gap), false, head)) return std::nullopt;
+    if (!parseGroups(text.substr(gap + 2), true, tail)) return std::nullopt;
+    // "::" stands for at least one zero group.
+    if (head.size() + tail.size() > 7) return std::nullopt;
+  } else {
+    if (!parseGroups(text, true, head)) return std::nullopt;
+    if (head.size() != 8) return std::nullopt;
+  }
+  std::vector<std::uint16_t> groups = head;
+  groups.resize(8 - tail.size(), 0);
+  groups.insert(groups.end(), tail.begin(), tail.end());
+
+  IpAddress out;
+  out.Bytes.reserve(16);
+  for (std::uint16_t group : groups) {
+    out.Bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+    out.Bytes.push_back(static_cast<std::uint8_t>(group & 0xFF));
+  }
+  return out;
+}
+
+// Decodes one UTF-8 code point at text[pos] and sets length to the bytes it used. Anything that is
+// not a valid shortest-form sequence gives -1 with length 1, so stray bytes are never taken for space.
+long decodeAt(std::string_view text, std::size_t pos, std::size_t& length) {
+  struct Form {
+    unsigned char First, Last;  // range of the lead byte
+    std::size_t Continuations;
+    unsigned char LeadBits;
+    long Minimum;  // smallest code point of this length (rejects overlong forms)
+  };
+  static constexpr Form kForms[] = {
+      {0xC2, 0xDF, 1, 0x1F, 0x80}, {0xE0, 0xEF, 2, 0x0F, 0x800}, {0xF0, 0xF4, 3, 0x07, 0x10000}};
+  length = 1;
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return lead;
+  for (const Form& form : kForms) {
+    if (lead < form.First || lead > form.Last) continue;
+    if (pos + form.Continuations >= text.size()) return -1;  // cut short at the end of the text
+    long value = lead & form.LeadBits;
+    for (std::size_t i = 1; i <= form.Continuations; ++i) {
+      const auto next = static_cast<unsigned char>(text[pos + i]);
+      if ((next & 0xC0) != 0x80) return -1;
+      value = (value << 6) | (next & 0x3F);
+    }
+    if (value < form.Minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return -1;
+    length = form.Continuations + 1;
+    return value;
+  }
+  return -1;
+}
+
+// Unicode white space (the White_Space property).
+bool isUnicodeSpace(long c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Removes leading and trailing Unicode white space; what lies between is left as it is.
+std::string_view trimUnicodeSpace(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t length = 1;
+    long c = decodeAt(text, pos, length);
+    if (!isUnicodeSpace(c)) {
+      if (begin == text.size()) begin = pos;
+      end = pos + length;
+    }
+    pos += length;
+  }
+  if (begin >= end) return {};
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+std::optional<Ipv4Bytes> ipv4Of(const IpAddress& address) {
+  const auto& b = address.Bytes;
+  if (b.size() == 4) return Ipv4Bytes{b[0], b[1], b[2], b[3]};
+  if (b.size() == 16 && std::equal(std::begin(kMappedPrefix), std::end(kMappedPrefix), b.begin())) {
+    return Ipv4Bytes{b[12], b[13], b[14], b[15]};
+  }
+  return std::nullopt;
+}
+
+std::string ipv4Text(const Ipv4Bytes& address) {
+  std::string text;
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    if (i > 0) text += '.';
+    text += std::to_string(address[i]);
+  }
+  return text;
+}
+
+std::optional<IpAddress> parseIP(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  // A zone ("%eth0") names a link of this computer, which a typed register address never needs.
+  if (text.find('%') != std::string_view::npos) return std::nullopt;
+  if (text.find(':') != std::string_view::npos) return parseIPv6(text);
+  auto v4 = parseDotted(text);
+  if (!v4) return std::nullopt;
+  return IpAddress{{v4->begin(), v4->end()}};
+}
+
+bool privateIP(const Ipv4Bytes& a) {
+  if (a[0] == 10) return true;
+  if (a[0] == 172 && a[1] >= 16 && a[1] <= 31) return true;
+  if (a[0] == 192 && a[1] == 168) return true;
+  // Only the one loopback address: a register simulated on this computer answers there.
+  return a == Ipv4Bytes{127, 0, 0, 1};
+}
+
+bool privateIP(const IpAddress& address) {
+  auto v4 = ipv4Of(address);
+  return v4 && privateIP(*v4);
+}
+
+bool hostLabel(std::string_view text) {
+  if (text.empty() || text.size() > 63) return false;
+  // Bytes of 0x80 and above (any non-ASCII character or stray UTF-8 byte) fail the test below.
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '-';
+  });
+}
+
+std::optional<std::string> parseManualIP(std::string_view text) {
+  auto address = parseIP(trimUnicodeSpace(text));
+  if (!address || !privateIP(*address)) return std::nullopt;
+  return ipv4Text(*ipv4Of(*address));
+}

@@ -1,0 +1,79 @@
+// Interface list on Windows: GetAdaptersAddresses, one record per adapter, masks from the on-link prefix.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "os/interfaces.h"
+
+namespace {
+
+// A mask of `bits` leading one bits over `length` bytes; empty when the prefix does not fit the family.
+IpAddress maskOf(unsigned bits, std::size_t length) {
+  IpAddress mask;
+  if (bits > length * 8) return mask;
+  mask.Bytes.assign(length, 0);
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned take = bits >= 8 ? 8 : bits;
+    bits -= take;
+    mask.Bytes[i] = static_cast<std::uint8_t>(0xFF00u >> take);
+  }
+  return mask;
+}
+
+// The address bytes and a mask of the same length; an empty Address for any other family.
+InterfaceAddress addressOf(const IP_ADAPTER_UNICAST_ADDRESS& unicast) {
+  InterfaceAddress out;
+  const sockaddr* address = unicast.Address.lpSockaddr;
+  if (address == nullptr) return out;
+  const auto* raw = reinterpret_cast<const unsigned char*>(address);
+  std::size_t length = 0;
+  if (address->sa_family == AF_INET && unicast.Address.iSockaddrLength >= static_cast<INT>(sizeof(sockaddr_in))) {
+    out.Address.Bytes.assign(raw + offsetof(sockaddr_in, sin_addr), raw + offsetof(sockaddr_in, sin_addr) + 4);
+    length = 4;
+  } else if (address->sa_family == AF_INET6 &&
+             unicast.Address.iSockaddrLength >= static_cast<INT>(sizeof(sockaddr_in6))) {
+    out.Address.Bytes.assign(raw + offsetof(sockaddr_in6, sin6_addr), raw + offsetof(sockaddr_in6, sin6_addr) + 16);
+    length = 16;
+  } else {
+    return out;
+  }
+  // OnLinkPrefixLength needs Vista or later (_WIN32_WINNT >= 0x0600):
+  // https://learn.microsoft.com/windows/win32/api/iptypes/ns-iptypes-ip_adapter_unicast_address_lh
+  out.Mask = maskOf(unicast.OnLinkPrefixLength, length);
+  return out;
+}
+
+}  // namespace
+
+std::vector<InterfaceRecord> listInterfaces() {
+  std::vector<InterfaceRecord> records;
+  constexpr ULONG kFlags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+  constexpr int kAttempts = 3;
+  // Microsoft's advice is to start near 15 KB and grow to the size the call asks for; the list can
+  // grow between two calls, so a few attempts are allowed, not an endless loop.
+  ULONG size = 15 * 1024;
+  std::vector<std::uint64_t> buffer;  // 8-byte aligned storage for the adapter records
+  ULONG result = ERROR_BUFFER_OVERFLOW;
+  for (int attempt = 0; attempt < kAttempts && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
+    buffer.assign((size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t), 0);
+    result = GetAdaptersAddresses(AF_UNSPEC, kFlags, nullptr,
+                                  reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+  }
+  if (result != NO_ERROR) return records;
+
+  for (const auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
+       adapter = adapter->Next) {
+    InterfaceRecord record;
+    record.Up = adapter->OperStatus == IfOperStatusUp;
+    record.Loopback = adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK;
+    for (const auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {
+      InterfaceAddress address = addressOf(*unicast);
+      if (!address.Address.Bytes.empty()) record.Addresses.push_back(address);
+    }
+    records.push_back(record);
+  }
+  return records;
+}

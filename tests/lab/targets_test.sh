@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Lab test of `ekdiag targets`: the sweep targets and broadcasts read from real interfaces inside
+# lab namespaces, by the Linux build (getifaddrs) and by the Windows build under Wine (GetAdaptersAddresses).
+# `targets` only lists interfaces; it sends nothing.
+set -euo pipefail
+source "$EK_SOURCE_DIR/scripts/lab"
+
+native=$EK_NATIVE_BIN/ekdiag
+windows=$EK_WINDOWS_BIN/ekdiag.exe
+[ -x "$native" ] || lab_fail "Linux ekdiag not built: $native"
+[ -f "$windows" ] || lab_fail "Windows ekdiag.exe not built: $windows (build the windows preset first)"
+
+lab_init
+lab_host single 192.168.1.50/24
+lab_host double 192.168.1.50/24 192.168.1.60/24
+
+# check LABEL OUTPUT EXCLUDED...: OUTPUT must be exactly the hosts 192.168.1.1-254 without the
+# excluded last bytes, in bytewise text order, and the broadcasts 255.255.255.255, 192.168.1.255.
+check() {
+  local label=$1 output=$2; shift 2
+  python3 - "$label" "$output" "$@" <<'PY' || lab_fail "$label: wrong targets"
+import json, sys
+label, output, excluded = sys.argv[1], sys.argv[2], {int(k) for k in sys.argv[3:]}
+got = json.loads(output)
+hosts = sorted((f"192.168.1.{k}" for k in range(1, 255) if k not in excluded), key=lambda t: t.encode())
+want = {"hosts": hosts, "broadcasts": ["255.255.255.255", "192.168.1.255"]}
+if got != want:
+    print(f"{label}: got {json.dumps(got)}", file=sys.stderr)
+    sys.exit(1)
+print(f"{label}: {len(got['hosts'])} hosts, broadcasts {got['broadcasts']}")
+PY
+}
+
+out=$(lab_exec single "$native" targets) || lab_fail "linux single: ekdiag targets failed"
+check "linux single" "$out" 50
+out=$(lab_exec double "$native" targets) || lab_fail "linux double: ekdiag targets failed"
+check "linux double" "$out"
+out=$(lab_wine single "$windows" targets) || lab_fail "windows single: ekdiag.exe targets failed"
+check "windows single" "$out" 50
+out=$(lab_wine double "$windows" targets) || lab_fail "windows double: ekdiag.exe targets failed"
+check "windows double" "$out"
+echo "targets: all checks passed"

@@ -1,0 +1,93 @@
+// Context deadlines and cancellation, and the bounded queue's waits: the primitives every
+// search and probe relies on to never hang.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "os/bounded_queue.h"
+#include "os/context.h"
+
+namespace {
+Millis since(Clock::time_point start) {
+  return std::chrono::duration_cast<Millis>(Clock::now() - start);
+}
+}  // namespace
+
+TEST(Context, ChildEndsWithItsOwnDeadlineButNotBefore) {
+  const auto parent = backgroundContext();
+  const auto child = withTimeout(parent, Millis(150));
+  EXPECT_FALSE(done(child));
+  const auto start = Clock::now();
+  EXPECT_TRUE(waitDone(child, Clock::now() + Millis(5000)));
+  EXPECT_GE(since(start).count(), 120);
+  EXPECT_LT(since(start).count(), 1000);
+  EXPECT_FALSE(done(parent));
+}
+
+TEST(Context, ChildNeverOutlivesItsParentsDeadline) {
+  const auto parent = withTimeout(backgroundContext(), Millis(100));
+  const auto child = withTimeout(parent, Millis(60000));
+  EXPECT_LE(deadlineOf(child), deadlineOf(parent));
+}
+
+TEST(Context, CancellingAnAncestorWakesAGrandchildAtOnce) {
+  const auto root = backgroundContext();
+  const auto grandchild = withTimeout(withTimeout(root, Millis(60000)), Millis(60000));
+  Clock::time_point woke;
+  std::thread waiter([&] {
+    waitDone(grandchild, Clock::now() + Millis(10000));
+    woke = Clock::now();
+  });
+  std::this_thread::sleep_for(Millis(50));  // let the waiter block; the assertion is on wake latency
+  const auto cancelledAt = Clock::now();
+  cancel(root);
+  waiter.join();
+  EXPECT_TRUE(done(grandchild));
+  EXPECT_LT(std::chrono::duration_cast<Millis>(woke - cancelledAt).count(), 50);
+}
+
+TEST(Context, SleepForReportsWhetherItSleptThrough) {
+  EXPECT_TRUE(sleepFor(backgroundContext(), Millis(10)));
+  const auto ended = withTimeout(backgroundContext(), Millis(0));
+  const auto start = Clock::now();
+  EXPECT_FALSE(sleepFor(ended, Millis(5000)));
+  EXPECT_LT(since(start).count(), 100);
+}
+
+TEST(BoundedQueue, FullQueuePushGivesUpWhenTheContextEnds) {
+  BoundedQueue<int> queue(1);
+  const auto context = withTimeout(backgroundContext(), Millis(100));
+  EXPECT_TRUE(queue.push(context, 1));
+  const auto start = Clock::now();
+  EXPECT_FALSE(queue.push(context, 2));
+  EXPECT_GE(since(start).count(), 80);
+  EXPECT_LT(since(start).count(), 1000);
+}
+
+TEST(BoundedQueue, FullQueuePushGivesUpSoonAfterCancel) {
+  BoundedQueue<int> queue(1);
+  const auto context = withTimeout(backgroundContext(), Millis(60000));
+  ASSERT_TRUE(queue.push(context, 1));
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(Millis(50));
+    cancel(context);
+  });
+  const auto start = Clock::now();
+  EXPECT_FALSE(queue.push(context, 2));
+  canceller.join();
+  EXPECT_LT(since(start).count(), 500);
+}
+
+TEST(BoundedQueue, ReaderDrainsInOrderThenSeesTheClose) {
+  BoundedQueue<int> queue(4);
+  std::thread producer([&] {
+    const auto context = backgroundContext();
+    for (int i = 0; i < 100; ++i) queue.push(context, i);  // waits for room: capacity is 4
+    queue.close();
+  });
+  int expected = 0;
+  while (auto item = queue.pop()) EXPECT_EQ(*item, expected++);
+  producer.join();
+  EXPECT_EQ(expected, 100);
+  EXPECT_FALSE(queue.tryPush(7));
+}

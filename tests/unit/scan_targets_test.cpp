@@ -1,0 +1,118 @@
+// Scan targets: interface records in, sweep hosts and broadcast addresses out, one table row per situation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "discovery/address.h"
+#include "discovery/scan_targets.h"
+
+namespace {
+
+// "192.168.1.50/24" -> the address and a mask of its own length. The texts here are all well formed.
+InterfaceAddress net(const std::string& text) {
+  auto slash = text.find('/');
+  IpAddress address = *parseIP(text.substr(0, slash));
+  unsigned bits = static_cast<unsigned>(std::stoi(text.substr(slash + 1)));
+  IpAddress mask;
+  for (std::size_t i = 0; i < address.Bytes.size(); ++i) {
+    unsigned take = std::min(bits, 8u);
+    bits -= take;
+    mask.Bytes.push_back(static_cast<std::uint8_t>(0xFF00u >> take));
+  }
+  return {address, mask};
+}
+
+InterfaceRecord up(std::vector<InterfaceAddress> addresses) { return {true, false, std::move(addresses)}; }
+
+// Texts prefix + k for k in [from, to] except the listed k, sorted byte by byte as the result must be.
+std::vector<std::string> range(const std::string& prefix, int from, int to, std::initializer_list<int> except = {}) {
+  std::vector<std::string> out;
+  for (int k = from; k <= to; ++k) {
+    if (std::find(except.begin(), except.end(), k) == except.end()) out.push_back(prefix + std::to_string(k));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  std::sort(a.begin(), a.end());
+  return a;
+}
+
+const std::string kAll = "255.255.255.255";
+
+struct Case {
+  const char* Name;
+  std::vector<InterfaceRecord> Interfaces;
+  std::vector<std::string> Hosts;
+  std::vector<std::string> Broadcasts;
+};
+
+TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
+  InterfaceAddress noMask = net("192.168.1.50/24");
+  noMask.Mask = {};
+  InterfaceAddress mappedWide = net("::ffff:192.168.1.50/120");  // 16-byte mask
+  InterfaceAddress mappedNarrow{*parseIP("::ffff:10.0.0.7"), net("10.0.0.7/24").Mask};
+
+  const Case cases[] = {
+      {"single /24", {up({net("192.168.1.50/24")})}, range("192.168.1.", 1, 254, {50}), {kAll, "192.168.1.255"}},
+      {"two addresses of one /24 on one interface",
+       {up({net("192.168.1.50/24"), net("192.168.1.60/24")})},
+       range("192.168.1.", 1, 254),
+       {kAll, "192.168.1.255"}},
+      {"two addresses of one /24 on two interfaces",
+       {up({net("192.168.1.50/24")}), up({net("192.168.1.60/24")})},
+       range("192.168.1.", 1, 254),
+       {kAll, "192.168.1.255"}},
+      {"/16 sweeps only its own /24", {up({net("172.16.5.9/16")})}, range("172.16.5.", 1, 254, {9}),
+       {kAll, "172.16.255.255"}},
+      {"/8 sweeps only its own /24", {up({net("10.1.2.3/8")})}, range("10.1.2.", 1, 254, {3}),
+       {kAll, "10.255.255.255"}},
+      {"/25 lower half includes its broadcast .127", {up({net("192.168.1.10/25")})},
+       range("192.168.1.", 1, 127, {10}), {kAll, "192.168.1.127"}},
+      {"/25 upper half includes its network address .128", {up({net("192.168.1.200/25")})},
+       range("192.168.1.", 128, 254, {200}), {kAll, "192.168.1.255"}},
+      {"/32 gives no hosts and itself as broadcast", {up({net("10.8.0.6/32")})}, {}, {kAll, "10.8.0.6"}},
+      {"/30 point-to-point link", {up({net("10.8.0.5/30")})}, {"10.8.0.4", "10.8.0.6", "10.8.0.7"},
+       {kAll, "10.8.0.7"}},
+      {"public, link-local, shared, loopback and IPv6 addresses give nothing",
+       {up({net("8.8.8.8/24"), net("169.254.3.4/16"), net("100.64.0.1/10"), net("127.0.0.1/8"),
+            net("127.0.0.2/8"), net("::1/128"), net("fe80::1/64"), net("fd00::5/64")})},
+       {},
+       {kAll}},
+      {"interface down is skipped", {{false, false, {net("192.168.1.50/24")}}}, {}, {kAll}},
+      {"loopback-flagged interface is skipped", {{true, true, {net("10.0.0.1/8")}}}, {}, {kAll}},
+      {"address without a mask is skipped", {up({noMask})}, {}, {kAll}},
+      {"mapped address with a 16-byte mask is skipped", {up({mappedWide})}, {}, {kAll}},
+      {"mapped address with a 4-byte mask counts as IPv4", {up({mappedNarrow})}, range("10.0.0.", 1, 254, {7}),
+       {kAll, "10.0.0.255"}},
+      {"broadcasts keep the order of first appearance across interfaces",
+       {up({net("10.0.0.5/24")}), {false, false, {net("172.20.0.1/24")}}, up({net("192.168.7.5/24")}),
+        up({net("fe80::2/64"), net("10.0.0.9/24")})},
+       joined(range("10.0.0.", 1, 254), range("192.168.7.", 1, 254, {5})),
+       {kAll, "10.0.0.255", "192.168.7.255"}},
+      {"no interfaces", {}, {}, {kAll}},
+  };
+  for (const auto& c : cases) {
+    ScanTargets targets = scanTargetsFrom(c.Interfaces);
+    EXPECT_EQ(targets.hosts, c.Hosts) << c.Name;
+    EXPECT_EQ(targets.broadcasts, c.Broadcasts) << c.Name;
+  }
+}
+
+// The sort is by text, byte by byte, not by number: the order every caller of the sweep relies on.
+TEST(ScanTargetsFrom, SortsHostsByTextNotByNumber) {
+  ScanTargets targets = scanTargetsFrom({up({net("192.168.1.50/24")})});
+  ASSERT_EQ(targets.hosts.size(), 253u);
+  const std::vector<std::string> head(targets.hosts.begin(), targets.hosts.begin() + 5);
+  EXPECT_EQ(head, (std::vector<std::string>{"192.168.1.1", "192.168.1.10", "192.168.1.100", "192.168.1.101",
+                                            "192.168.1.102"}));
+  EXPECT_EQ(targets.hosts.back(), "192.168.1.99");
+  EXPECT_EQ(std::count(targets.hosts.begin(), targets.hosts.end(), "192.168.1.50"), 0);
+}
+
+}  // namespace

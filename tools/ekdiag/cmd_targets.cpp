@@ -1,0 +1,10 @@
+// ekdiag targets: the sweep targets and broadcast addresses this computer's interfaces give.
+#include "discovery/discovery.h"
+#include "ekdiag.h"
+
+int runTargets(const Args& args) {
+  if (!args.empty()) return usageError("targets takes no arguments.");
+  ScanTargets targets = networkIPs();
+  printJson({{"hosts", targets.hosts}, {"broadcasts", targets.broadcasts}});
+  return kExitOk;
+}

@@ -1,0 +1,28 @@
+// ekdiag: technicians' diagnostic commands over the core. One JSON object on stdout per command,
+// a sentence on stderr when something fails; exit 0 success, 1 not found / not confirmed, 2 usage error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using Args = std::vector<std::string>;
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNotFound = 1;
+inline constexpr int kExitUsage = 2;
+
+int ekdiagMain(const Args& args);
+
+// One command each; args exclude the command word.
+int runProbe(const Args& args);
+int runTargets(const Args& args);
+int runRecord(const Args& args);
+
+// Writes the object as one line of UTF-8 JSON on stdout, keys in the order given (invalid bytes
+// become U+FFFD).
+void printJson(const nlohmann::ordered_json& object);
+
+// Writes the sentence on stderr and returns kExitUsage.
+int usageError(const std::string& sentence);
