@@ -1,0 +1,311 @@
+// Reading and writing the pairing record: a SAX reader over nlohmann-json for AnaKasa.json, the
+// legacy AnaKasa.txt fallback, and our own serialiser for the record's exact byte format.
+#include "connection/pairing_record.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "connection/data_folder.h"
+#include "os/files.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::size_t kLegacyNameLimit = 64;  // a line 2 this long or longer is not a machine name
+
+// Decodes one UTF-8 code point at text[pos] and sets length to the bytes it uses. Anything that is
+// not a valid shortest-form encoding of a scalar value (overlong forms, surrogates, values above
+// U+10FFFF, cut-short sequences) gives -1 with length 1, so each such byte is dealt with on its own.
+long decodeUtf8(std::string_view text, std::size_t pos, std::size_t& length) {
+  length = 1;
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return lead;
+  std::size_t count = 0;
+  long value = 0;
+  long minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    count = 1, value = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    count = 2, value = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    count = 3, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return -1;
+  }
+  if (pos + count >= text.size()) return -1;
+  for (std::size_t i = 1; i <= count; ++i) {
+    const auto next = static_cast<unsigned char>(text[pos + i]);
+    if ((next & 0xC0) != 0x80) return -1;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return -1;
+  length = count + 1;
+  return value;
+}
+
+bool isUnicodeSpace(long c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Leading and trailing Unicode white space removed; bytes that are not UTF-8 are never space.
+std::string_view trimUnicodeSpace(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for (std::size_t pos = 0, length = 1; pos < text.size(); pos += length) {
+    if (!isUnicodeSpace(decodeUtf8(text, pos, length))) {
+      if (begin == text.size()) begin = pos;
+      end = pos + length;
+    }
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view();
+}
+
+std::optional<unsigned> hexUnit(std::string_view text, std::size_t pos) {
+  if (pos + 4 > text.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = pos; i < pos + 4; ++i) {
+    const char c = text[i];
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+// A record edited by hand may hold a name in the ANSI code page, or a lone \uD800 escape. Such text
+// is still a record: each byte that is not UTF-8 becomes U+FFFD, and so does each unpaired surrogate
+// escape inside a string, the way other JSON readers take it. nlohmann-json would otherwise refuse the
+// whole document and with it a perfectly good address. Nothing else about validity changes: a
+// replaced byte outside a string is still a syntax error.
+std::string withReadableUnicode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t length = 1;
+    const long c = decodeUtf8(text, pos, length);
+    if (c < 0) {
+      out += kReplacementCharacter;
+      ++pos;
+      continue;
+    }
+    if (c == '"') {
+      inString = !inString;
+    } else if (inString && c == '\\' && pos + 1 < text.size()) {
+      const char escaped = text[pos + 1];
+      if (escaped == 'u') {
+        const auto unit = hexUnit(text, pos + 2);
+        if (unit && *unit >= 0xD800 && *unit <= 0xDFFF) {
+          const bool pairFollows = *unit <= 0xDBFF && text.substr(pos + 6, 2) == "\\u";
+          const auto low = pairFollows ? hexUnit(text, pos + 8) : std::nullopt;
+          if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+            out += text.substr(pos, 12);
+            pos += 12;
+          } else {
+            out += "\\ufffd";
+            pos += 6;
+          }
+          continue;
+        }
+      }
+      if (static_cast<unsigned char>(escaped) < 0x80) {
+        // Copy the escaped character with its backslash, so an escaped quote does not end the string.
+        out += text.substr(pos, 2);
+        pos += 2;
+        continue;
+      }
+    }
+    out += text.substr(pos, length);
+    pos += length;
+  }
+  return out;
+}
+
+// Key lookup. The record's reader matches a key exactly or, failing that, without regard to case. With
+// two keys that differ in more than case, a key that matches one of them case-insensitively can match no
+// other, so both rules pick the same field and every matching key assigns in document order: in
+// {"ip": "a", "IP": "b"} the later "IP" wins. Both names are ASCII, and no other character folds to
+// one of their letters, so ASCII case folding is the whole rule.
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// SAX events to a Pair. A key of the top-level object picks the field (or none), and a string value at
+// that level goes to the field its key picked; a value always follows its key directly, so no other
+// event needs to reset the choice. Keys and values inside nested containers sit deeper and are skipped,
+// and a top level that is not an object has no keys at that level, so it assigns nothing.
+struct PairReader {
+  Pair Decoded;
+  int Depth = 0;
+  std::string* Field = nullptr;
+
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool string(Json::string_t& value) {
+    if (Depth == 1 && Field != nullptr) *Field = value;
+    return true;
+  }
+  bool key(Json::string_t& name) {
+    if (Depth == 1) {
+      Field = sameIgnoringCase(name, "machineName") ? &Decoded.Name
+              : sameIgnoringCase(name, "ip")        ? &Decoded.IP
+                                                    : nullptr;
+    }
+    return true;
+  }
+  bool start_object(std::size_t) {
+    ++Depth;
+    return true;
+  }
+  bool start_array(std::size_t) {
+    ++Depth;
+    return true;
+  }
+  bool end_object() {
+    --Depth;
+    return true;
+  }
+  bool end_array() {
+    --Depth;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+void appendQuoted(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t length = 1;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    const long c = decodeUtf8(text, pos, length);
+    switch (c) {
+      case -1:
+        out += "\\ufffd";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      // HTML-safe JSON, as the record has always been written: keep these bytes identical.
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
+      // Valid in JSON, but line breaks to JavaScript; escaped for the same reason.
+      case 0x2028:
+        out += "\\u2028";
+        break;
+      case 0x2029:
+        out += "\\u2029";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xF]);
+        } else {
+          out += text.substr(pos, length);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+std::string serializePair(const Pair& pair) {
+  std::string out = "{\n  \"machineName\": ";
+  appendQuoted(out, pair.Name);
+  out += ",\n  \"ip\": ";
+  appendQuoted(out, pair.IP);
+  out += "\n}";
+  return out;
+}
+
+void decodePairJson(std::string_view text, Pair& into) {
+  // nlohmann-json would skip a byte-order mark; the record's format has none, so one means damage.
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) return;
+  const std::string readable = withReadableUnicode(text);
+  // Decoded into a copy: a document that breaks off half-way must not leave half its fields behind.
+  PairReader reader{into};
+  if (Json::sax_parse(readable.begin(), readable.end(), &reader)) into = reader.Decoded;
+}
+
+void applyLegacyRecord(std::string_view text, Pair& into) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (char c : text) {
+    if (c != '\r') lines.push_back(c);
+  }
+  const std::string_view all(lines);
+  const std::size_t firstEnd = all.find('\n');
+  if (auto address = parseManualIP(all.substr(0, firstEnd))) into.IP = *address;
+  if (firstEnd == std::string_view::npos) return;
+  const std::size_t secondEnd = all.find('\n', firstEnd + 1);
+  const std::string_view second =
+      all.substr(firstEnd + 1, secondEnd == std::string_view::npos ? secondEnd : secondEnd - firstEnd - 1);
+  // Measured before trimming: a long line is something else than a name, however much of it is space.
+  if (second.size() < kLegacyNameLimit) into.Name = std::string(trimUnicodeSpace(second));
+}
+
+Pair loadPair(const std::string& dataFolder) {
+  Pair pair;
+  if (auto text = readWholeFile(pairingFilePath(dataFolder))) decodePairJson(*text, pair);
+  if (pair.IP.empty()) {
+    // A missing or unreadable legacy file reads as empty text: line 1 empty, no line 2.
+    applyLegacyRecord(readWholeFile(legacyPairingFilePath(dataFolder)).value_or(""), pair);
+  }
+  return pair;
+}
+
+void savePair(const std::string& dataFolder, const Pair& pair) {
+  // Written through a temporary file and a rename rather than in place, so that a write that fails
+  // half-way leaves the previous record as it was instead of an empty or cut-short file.
+  if (!createDirectories(dataFolder)) return;
+  replaceFileAtomically(pairingFilePath(dataFolder), serializePair(pair));
+}

@@ -1,0 +1,32 @@
+// The pairing record that remembers the main register between runs (AnaKasa.json in the data folder),
+// with the older two-line AnaKasa.txt read as a fallback and never written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "discovery/discovery.h"
+
+// The remembered register: the JSON record first, then AnaKasa.txt when that gave no address.
+// Never fails: missing or damaged files contribute nothing.
+Pair loadPair(const std::string& dataFolder);
+
+// Creates the folder (0700) and replaces AnaKasa.json with the serialised pair. Errors are ignored;
+// a failed write leaves the previous record whole.
+void savePair(const std::string& dataFolder, const Pair& pair);
+
+// The record's exact bytes: four LF-separated lines, no trailing newline:
+//   {
+//     "machineName": "<Name>",
+//     "ip": "<IP>"
+//   }
+std::string serializePair(const Pair& pair);
+
+// Decodes a JSON record into `into`: top-level keys machineName and ip (matched case-insensitively),
+// later duplicates win, null or a value of the wrong type leaves the field. Text that is not a valid
+// JSON object, or starts with a byte-order mark, changes nothing at all.
+void decodePairJson(std::string_view text, Pair& into);
+
+// Applies the legacy two-line text: CRs dropped, line 1 through parseManualIP into IP when accepted,
+// a line 2 shorter than 64 bytes trimmed into Name (even when line 1 was rejected).
+void applyLegacyRecord(std::string_view text, Pair& into);

@@ -1,0 +1,54 @@
+// Files, folders, environment variables, the temporary directory and the local clock: the few OS
+// calls the data folder needs. Every path and value is UTF-8; the Windows half converts at the call.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The variable's value, or nullopt when it is not set. A set but empty variable gives "".
+std::optional<std::string> environmentVariable(const std::string& name);
+
+// Sets the variable for this process and the programs it starts; nullopt removes it. False on failure.
+bool setEnvironmentVariable(const std::string& name, const std::optional<std::string>& value);
+
+// The system's temporary directory: TMPDIR or /tmp on Linux, GetTempPathW on Windows.
+std::string temporaryDirectory();
+
+// How paths are written: '/' on Linux; on Windows '\' (with '/' accepted too), drive letters and
+// \\server\share volumes.
+struct PathStyle {
+  char Separator = '/';
+  bool Windows = false;
+};
+
+PathStyle nativePathStyle();
+
+// The shortest equivalent path, by lexical rules only: separators unified and not repeated, "."
+// elements dropped, "name/.." pairs removed, ".." right below the root dropped, no trailing separator
+// except on the root; an empty result is ".". Never touches the disk.
+std::string cleanPath(std::string_view path, PathStyle style);
+std::string cleanPath(std::string_view path);
+
+// base and name joined with one separator and cleaned; an empty part is left out.
+std::string joinPath(std::string_view base, std::string_view name, PathStyle style);
+std::string joinPath(std::string_view base, std::string_view name);
+
+// Creates the folder and any missing parents (owner-only 0700 on Linux). True when it exists as a
+// folder afterwards.
+bool createDirectories(const std::string& path);
+
+// The whole content of a file; nullopt when it cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+// Replaces the file's content so that a failure at any step leaves the old file whole: the text goes
+// to "<path>.tmp" in the same folder (0600 on Linux, an ordinary file on Windows), is flushed to the
+// disk and then renamed over the path. On failure the temporary file is removed and false returned.
+bool replaceFileAtomically(const std::string& path, std::string_view contents);
+
+// Appends the text at the end of the file in one write, creating the file (0600) when missing.
+bool appendToFile(const std::string& path, std::string_view text);
+
+// The current local date and time.
+std::tm localNow();

@@ -1,0 +1,133 @@
+// Files, folders, environment and clock on Windows: the wide-character Win32 calls, with UTF-8
+// converted at each call so that folder names such as "Çalışan" work whatever the ANSI code page.
+#include <windows.h>
+
+#include "os/files.h"
+#include "os/wide_text.h"
+
+namespace {
+
+// Closes the handle when it goes out of scope.
+struct FileHandle {
+  HANDLE Value = INVALID_HANDLE_VALUE;
+  explicit FileHandle(HANDLE value) : Value(value) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { release(); }
+  bool valid() const { return Value != INVALID_HANDLE_VALUE; }
+  bool release() {
+    if (!valid()) return true;
+    const bool ok = CloseHandle(Value) != 0;
+    Value = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+};
+
+bool writeAll(HANDLE file, std::string_view text) {
+  while (!text.empty()) {
+    const DWORD chunk = text.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(text.size());
+    DWORD written = 0;
+    if (!WriteFile(file, text.data(), chunk, &written, nullptr) || written == 0) return false;
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+bool isDirectory(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+  const std::wstring wideName = toWide(name);
+  std::wstring buffer(256, L'\0');
+  for (;;) {
+    // An empty value also returns 0, so only the error code tells "unset" apart.
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length =
+        GetEnvironmentVariableW(wideName.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (length < buffer.size()) return toUtf8(std::wstring_view(buffer.data(), length));
+    buffer.resize(length);  // too small: length is the size needed, terminator included
+  }
+}
+
+bool setEnvironmentVariable(const std::string& name, const std::optional<std::string>& value) {
+  if (!value) return SetEnvironmentVariableW(toWide(name).c_str(), nullptr) != 0;
+  return SetEnvironmentVariableW(toWide(name).c_str(), toWide(*value).c_str()) != 0;
+}
+
+std::string temporaryDirectory() {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return "C:\\Windows\\Temp";
+  // GetTempPathW ends with a backslash; keep it only on a drive root ("C:\").
+  if (length > 3 && buffer[length - 1] == L'\\' && buffer[length - 2] != L':') --length;
+  return toUtf8(std::wstring_view(buffer, length));
+}
+
+PathStyle nativePathStyle() { return PathStyle{'\\', true}; }
+
+bool createDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  const std::wstring wide = toWide(path);
+  // Each level in turn, parents first. Levels that exist, and prefixes that are no folder at all
+  // ("C:", "\\server"), simply fail; only whether the whole path ends up a folder counts.
+  for (std::size_t end = wide.find_first_of(L"\\/", 1);; end = wide.find_first_of(L"\\/", end + 1)) {
+    CreateDirectoryW(wide.substr(0, end).c_str(), nullptr);
+    if (end == std::wstring::npos) break;
+  }
+  return isDirectory(wide);
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  FileHandle file(CreateFileW(toWide(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string contents;
+  char buffer[16384];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.Value, buffer, sizeof buffer, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    contents.append(buffer, got);
+  }
+  return contents;
+}
+
+bool replaceFileAtomically(const std::string& path, std::string_view contents) {
+  const std::wstring target = toWide(path);
+  const std::wstring temporary = toWide(path + ".tmp");
+  // A leftover temporary file marked read-only or hidden would refuse CREATE_ALWAYS.
+  SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  const bool written = writeAll(file.Value, contents) && FlushFileBuffers(file.Value) != 0;
+  // MOVEFILE_WRITE_THROUGH: return only once the rename is on the disk too.
+  if (!file.release() || !written ||
+      !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool appendToFile(const std::string& path, std::string_view text) {
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the current end of the file.
+  FileHandle file(CreateFileW(toWide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  const bool written = writeAll(file.Value, text);
+  return file.release() && written;
+}
+
+std::tm localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_s(&parts, &now);
+  return parts;
+}

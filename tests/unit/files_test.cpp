@@ -1,0 +1,160 @@
+// OS file helpers: lexical path cleaning in both styles, environment variables, whole-file reads,
+// the replace-by-rename write and appending.
+#include "os/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "scratch_folder.h"
+
+namespace {
+
+constexpr PathStyle kLinux{'/', false};
+constexpr PathStyle kWindows{'\\', true};
+
+TEST(CleanPath, LinuxRules) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "."},
+      {".", "."},
+      {"/", "/"},
+      {"//", "/"},
+      {"a//b/./c/", "a/b/c"},
+      {"/../a", "/a"},
+      {"/a/b/../../..", "/"},
+      {"a/..", "."},
+      {"a/../..", ".."},
+      {"../../a/b/../c", "../../a/c"},
+      {"./a/.b/..c", "a/.b/..c"},
+      {"a\\b", "a\\b"},
+      {"C:/x", "C:/x"},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(cleanPath(path, kLinux), want) << path;
+}
+
+TEST(CleanPath, WindowsRules) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "."},
+      {"C:\\Users\\Ali\\AppData\\Local\\", "C:\\Users\\Ali\\AppData\\Local"},
+      {"C:/Users//Ali/./AppData", "C:\\Users\\Ali\\AppData"},
+      {"C:", "C:."},
+      {"C:\\", "C:\\"},
+      {"C:\\..\\x", "C:\\x"},
+      {"c:x\\..\\y", "c:y"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"//server/share/a/../b/", "\\\\server\\share\\b"},
+      {"\\\\server\\share\\..\\x", "\\\\server\\share\\x"},
+      {"\\\\?\\C:\\a\\..\\b", "\\\\?\\C:\\b"},
+      {"a\\..\\c:x", ".\\c:x"},
+      {"\\a\\..\\??\\c:\\x", "\\.\\??\\c:\\x"},
+      {"a:b", "a:b"},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(cleanPath(path, kWindows), want) << path;
+}
+
+TEST(JoinPath, JoinsWithOneSeparatorAndCleans) {
+  EXPECT_EQ(joinPath("/tmp", "VELMOR", kLinux), "/tmp/VELMOR");
+  EXPECT_EQ(joinPath("/tmp/", "/VELMOR/", kLinux), "/tmp/VELMOR");
+  EXPECT_EQ(joinPath("", "VELMOR", kLinux), "VELMOR");
+  EXPECT_EQ(joinPath("/tmp", "", kLinux), "/tmp");
+  EXPECT_EQ(joinPath("", "", kLinux), "");
+  EXPECT_EQ(joinPath("C:\\Users\\Ali\\AppData\\Local", "VELMOR", kWindows),
+            "C:\\Users\\Ali\\AppData\\Local\\VELMOR");
+  EXPECT_EQ(joinPath("C:/Temp/", "VELMOR", kWindows), "C:\\Temp\\VELMOR");
+  EXPECT_EQ(joinPath("C:\\", "\\VELMOR", kWindows), "C:\\VELMOR");
+  EXPECT_EQ(joinPath("\\", "\\server", kWindows), "\\server");  // never a share out of two plain parts
+  EXPECT_EQ(joinPath("C:", "VELMOR", kWindows), "C:VELMOR");
+  EXPECT_EQ(joinPath("\\\\server\\share", "VELMOR", kWindows), "\\\\server\\share\\VELMOR");
+}
+
+TEST(EnvironmentVariable, TellsUnsetFromEmpty) {
+  const std::string name = "EK_TEST_VARIABLE_\xC3\x87";
+  {
+    EnvironmentOverride set(name,
+                            "de\xC4\x9F"
+                            "er");
+    EXPECT_EQ(environmentVariable(name),
+              "de\xC4\x9F"
+              "er");
+  }
+  {
+    EnvironmentOverride set(name, std::string(300, 'x'));  // longer than the first buffer on Windows
+    EXPECT_EQ(environmentVariable(name), std::string(300, 'x'));
+  }
+  {
+    EnvironmentOverride set(name, "");
+    const auto value = environmentVariable(name);
+    // Some systems drop a variable set to empty; either way it reads as no text.
+    EXPECT_EQ(value.value_or(""), "");
+  }
+  EXPECT_EQ(environmentVariable(name), std::nullopt);
+}
+
+TEST(ReadWholeFile, ReturnsTheExactBytes) {
+  ScratchFolder folder;
+  const std::string bytes("line\r\n\0\xFF\x1A tail", 13);
+  writeBytes(folder.at("f.bin"), bytes);
+  EXPECT_EQ(readWholeFile(folder.at("f.bin")), bytes);
+  writeBytes(folder.at("empty"), "");
+  EXPECT_EQ(readWholeFile(folder.at("empty")), "");
+  EXPECT_EQ(readWholeFile(folder.at("missing")), std::nullopt);
+  EXPECT_EQ(readWholeFile(folder.Path), std::nullopt);
+}
+
+TEST(ReplaceFileAtomically, ReplacesAndCleansUp) {
+  ScratchFolder folder;
+  const std::string path = folder.at("record");
+  ASSERT_TRUE(replaceFileAtomically(path, "first"));
+  ASSERT_TRUE(replaceFileAtomically(path, std::string("se\0cond", 7)));
+  EXPECT_EQ(readBytes(path), std::string("se\0cond", 7));
+  EXPECT_FALSE(std::filesystem::exists(fsPath(path + ".tmp")));
+
+  // A stale temporary file from an interrupted run is simply overwritten.
+  writeBytes(path + ".tmp", "stale and much longer than the new text");
+  ASSERT_TRUE(replaceFileAtomically(path, "third"));
+  EXPECT_EQ(readBytes(path), "third");
+  EXPECT_FALSE(std::filesystem::exists(fsPath(path + ".tmp")));
+}
+
+TEST(ReplaceFileAtomically, AFailedRenameRemovesTheTemporaryFile) {
+  ScratchFolder folder;
+  const std::string path = folder.at("taken");
+  std::filesystem::create_directory(fsPath(path));
+  writeBytes(joinPath(path, "inside"), "x");  // a non-empty folder can be replaced by no rename
+  EXPECT_FALSE(replaceFileAtomically(path, "text"));
+  EXPECT_TRUE(std::filesystem::is_directory(fsPath(path)));
+  EXPECT_FALSE(std::filesystem::exists(fsPath(path + ".tmp")));
+}
+
+TEST(ReplaceFileAtomically, FailsWithoutAFolder) {
+  ScratchFolder folder;
+  EXPECT_FALSE(replaceFileAtomically(joinPath(folder.at("absent"), "record"), "text"));
+  EXPECT_FALSE(std::filesystem::exists(fsPath(folder.at("absent"))));
+}
+
+TEST(AppendToFile, CreatesThenAppends) {
+  ScratchFolder folder;
+  const std::string path = folder.at("log");
+  ASSERT_TRUE(appendToFile(path, "one\n"));
+  ASSERT_TRUE(appendToFile(path, "two\n"));
+  EXPECT_EQ(readBytes(path), "one\ntwo\n");
+  EXPECT_FALSE(appendToFile(joinPath(folder.at("absent"), "log"), "x"));
+}
+
+TEST(CreateDirectories, MakesMissingParentsAndToleratesExisting) {
+  ScratchFolder folder;
+  const std::string deep = joinPath(joinPath(folder.at("a"),
+                                             "\xC3\x87"
+                                             "ok"),
+                                    "b");
+  EXPECT_TRUE(createDirectories(deep));
+  EXPECT_TRUE(createDirectories(deep));
+  EXPECT_TRUE(std::filesystem::is_directory(fsPath(deep)));
+  writeBytes(folder.at("file"), "x");
+  EXPECT_FALSE(createDirectories(folder.at("file")));
+  EXPECT_FALSE(createDirectories(joinPath(folder.at("file"), "below")));
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// ekdiag record: the pairing record as the program would load it from its data folder.
+#include "connection/data_folder.h"
+#include "connection/pairing_record.h"
+#include "ekdiag.h"
+
+int runRecord(const Args& args) {
+  if (!args.empty()) return usageError("record takes no arguments.");
+  const std::string folder = appFolder();
+  const Pair pair = loadPair(folder);
+  printJson({{"dataFolder", folder}, {"machineName", pair.Name}, {"ip", pair.IP}});
+  return kExitOk;
+}
