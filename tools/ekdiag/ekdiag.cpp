@@ -12,6 +12,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"probe", runProbe},
+    {"find", runFind},
     {"targets", runTargets},
     {"record", runRecord},
 };

@@ -17,6 +17,7 @@ int ekdiagMain(const Args& args);
 
 // One command each; args exclude the command word.
 int runProbe(const Args& args);
+int runFind(const Args& args);
 int runTargets(const Args& args);
 int runRecord(const Args& args);
 

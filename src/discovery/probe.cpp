@@ -1,0 +1,115 @@
+// Register probe: a one-shot HTTP/1.1 client on the os/ sockets with its three limits (connect,
+// headers, overall), each wait also bounded by the caller's context.
+#include "discovery/probe.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "discovery/address.h"
+#include "discovery/http_response.h"
+#include "os/socket.h"
+
+namespace {
+constexpr std::string_view kTitleMarker = "<title>VELMOR RESTORAN";
+constexpr std::string_view kManifestMarker = "/pc-manifest.json";
+
+ProbeOutcome failed(std::string reason) { return ProbeOutcome{false, std::move(reason)}; }
+
+std::string connectFailure(NetStatus status) {
+  switch (status) {
+    case NetStatus::Refused:
+      return "connection refused";
+    case NetStatus::TimedOut:
+      return "connect timed out";
+    case NetStatus::Cancelled:
+      return "cancelled";
+    case NetStatus::Unreachable:  // no route, or (on a LAN) no ARP answer for the address
+      return "host unreachable";
+    default:
+      return "connect failed";
+  }
+}
+
+// Only Host and Connection: no Accept-Encoding, so the body arrives as the page itself.
+std::string requestText(const std::string& address, int port) {
+  const bool v6 = address.find(':') != std::string::npos;
+  const std::string host = (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+  return "GET /pc HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+}
+
+ProbeOutcome judgePage(std::string_view body) {
+  body = body.substr(0, kProbeBodyBytes);
+  const bool title = body.find(kTitleMarker) != std::string_view::npos;
+  const bool manifest = body.find(kManifestMarker) != std::string_view::npos;
+  if (title && manifest) return ProbeOutcome{true, "ok"};
+  if (title) return failed("manifest marker missing");
+  if (manifest) return failed("title marker missing");
+  return failed("markers missing");
+}
+
+// Reads the response until the status is known and the first kProbeBodyBytes of the body (or the
+// whole of a shorter body) are in. The socket is closed by the caller on every path.
+ProbeOutcome readResponse(const Context& context, const Socket& socket, Clock::time_point headerDeadline,
+                          Clock::time_point overall) {
+  HttpResponse response;
+  response.BodyLimit = kProbeBodyBytes;
+  std::array<char, 16 * 1024> buffer;
+  for (;;) {
+    // Redirects and every other status are final answers: only 200 goes on to the body.
+    if (response.HeadersComplete && response.Status != 200) {
+      return failed("status " + std::to_string(response.Status));
+    }
+    if (response.Phase == HttpPhase::Failed) {
+      if (response.Error != HttpError::Truncated)
+        return failed(std::string("bad response: ") + httpErrorText(response.Error));
+      return failed(response.HeadersComplete ? "body cut short" : "connection closed before headers");
+    }
+    if (bodyReady(response)) return judgePage(response.Body);
+
+    const auto deadline = response.HeadersComplete ? overall : headerDeadline;
+    const auto received = receiveSome(context, socket, buffer, deadline);
+    switch (received.Status) {
+      case NetStatus::Ok:
+        feedResponse(response, std::string_view(buffer.data(), received.Bytes));
+        break;
+      case NetStatus::Closed:
+        endOfResponse(response);
+        break;
+      case NetStatus::TimedOut:
+        return failed(response.HeadersComplete ? "body too slow" : "no response headers in time");
+      case NetStatus::Cancelled:
+        return failed("cancelled");
+      default:
+        return failed(std::string("receive failed: ") + netStatusText(received.Status));
+    }
+  }
+}
+}  // namespace
+
+ProbeOutcome probeRegister(const Context& context, const std::string& address, int port) {
+  const auto started = Clock::now();
+  const auto parsed = parseIP(address);
+  if (!parsed || !privateIP(*parsed)) return failed("not a private address");
+  if (port < 1 || port > 65535) return failed("bad port");
+  const auto v4 = ipv4Of(*parsed);  // privateIP holds only for IPv4 and IPv4-mapped addresses
+  if (!v4) return failed("not a private address");
+  if (done(context)) return failed("cancelled");
+
+  const auto overall = started + kProbeOverallLimit;
+  const Endpoint to{IpAddress{{v4->begin(), v4->end()}}, static_cast<std::uint16_t>(port)};
+  Socket socket;
+  const auto connected = connectTcp(context, to, std::min(started + kProbeConnectLimit, overall), socket);
+  if (connected != NetStatus::Ok) return failed(connectFailure(connected));
+
+  const auto sent = sendAll(context, socket, requestText(address, port), overall);
+  if (sent == NetStatus::Cancelled) return failed("cancelled");
+  if (sent != NetStatus::Ok) return failed("request not sent");
+
+  const auto headerDeadline = std::min(Clock::now() + kProbeHeaderLimit, overall);
+  return readResponse(context, socket, headerDeadline, overall);
+}
+
+bool verifyPC(const Context& context, const std::string& address, int port) {
+  return probeRegister(context, address, port).Ok;
+}

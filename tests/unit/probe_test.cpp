@@ -1,0 +1,209 @@
+// The register probe against register-sim on 127.0.0.1 (ephemeral ports): pages that pass and fail,
+// each time limit from both sides, addresses that must cause no traffic, and cancellation.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "discovery/discovery.h"
+#include "os/socket.h"
+#include "register-sim/sim_server.h"
+
+namespace {
+const IpAddress kLoopback{{127, 0, 0, 1}};
+
+Millis since(Clock::time_point start) { return std::chrono::duration_cast<Millis>(Clock::now() - start); }
+
+struct ProbeCase {
+  const char* Name;
+  std::function<void(SimOptions&)> Setup;
+  bool Ok;
+  const char* Reason;
+  int MinMs = 0;  // the probe must not give up before this ...
+  int MaxMs = 0;  // ... and must be over by this (0: no timing check)
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.Name; }
+
+std::vector<ProbeCase> probeCases() {
+  return {
+      {"good_page", [](SimOptions&) {}, true, "ok", 0, 1000},
+      {"lower_case_title", [](SimOptions& o) { o.LowerTitle = true; }, false, "title marker missing"},
+      {"redirect_to_a_good_page", [](SimOptions& o) { o.Redirect = true; }, false, "status 301"},
+      {"status_404", [](SimOptions& o) { o.Status = 404; }, false, "status 404"},
+      // The manifest reference is 17 bytes: starting at 8175 it ends exactly at byte 8192.
+      {"manifest_ends_at_byte_8192", [](SimOptions& o) { o.MarkerOffset = 8175; }, true, "ok"},
+      {"manifest_ends_past_byte_8192", [](SimOptions& o) { o.MarkerOffset = 8176; }, false,
+       "manifest marker missing"},
+      {"manifest_at_byte_8180", [](SimOptions& o) { o.MarkerOffset = 8180; }, false,
+       "manifest marker missing"},
+      {"headers_after_1100ms", [](SimOptions& o) { o.HeaderDelayMs = 1100; }, true, "ok", 1050, 1700},
+      {"headers_after_1300ms", [](SimOptions& o) { o.HeaderDelayMs = 1300; }, false,
+       "no response headers in time", 1150, 1700},
+      // 512 bytes every 200 ms: the first 8192 would take 3 s; the overall limit ends it at 1.8 s.
+      {"trickled_body_short_of_8192_at_1800ms",
+       [](SimOptions& o) {
+         o.BodySize = 20000;
+         o.SlowBody = true;
+         o.SlowBytes = 512;
+         o.SlowIntervalMs = 200;
+       },
+       false, "body too slow", 1750, 2400},
+      {"first_8192_in_time_rest_still_coming",
+       [](SimOptions& o) {
+         o.BodySize = 20000;
+         o.SlowBody = true;
+         o.SlowFrom = 8192;
+         o.SlowBytes = 1;
+         o.SlowIntervalMs = 1000;
+       },
+       true, "ok", 0, 1000},
+      {"short_body_that_never_ends",
+       [](SimOptions& o) {
+         o.SlowBody = true;
+         o.SlowFrom = 100;
+         o.SlowBytes = 1;
+         o.SlowIntervalMs = 1000;
+       },
+       false, "body too slow", 1750, 2400},
+      {"body_after_1900ms", [](SimOptions& o) { o.BodyDelayMs = 1900; }, false, "body too slow", 1750, 2400},
+      {"chunked", [](SimOptions& o) { o.Chunked = true; }, true, "ok"},
+      {"chunked_long_page",
+       [](SimOptions& o) {
+         o.Chunked = true;
+         o.BodySize = 30000;
+       },
+       true, "ok"},
+      {"chunked_marker_past_8192",
+       [](SimOptions& o) {
+         o.Chunked = true;
+         o.MarkerOffset = 8180;
+       },
+       false, "manifest marker missing"},
+      {"close_delimited", [](SimOptions& o) { o.NoLength = true; }, true, "ok"},
+      {"continue_preface", [](SimOptions& o) { o.Continue = true; }, true, "ok"},
+      {"bare_lf_headers", [](SimOptions& o) { o.BareLf = true; }, true, "ok"},
+      // Connect at once, then the 1.2 s header limit; 550 ms + 1.2 s is the most it may ever cost.
+      {"silent_listener", [](SimOptions& o) { o.Silent = true; }, false, "no response headers in time", 1150,
+       2000},
+  };
+}
+
+SimOptions loopbackSim() {
+  SimOptions options;
+  options.Bind = kLoopback;
+  options.HttpPort = 0;
+  options.Udp = false;
+  return options;
+}
+
+class ProbeTable : public testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbeTable, AnswersAsTheRegisterRulesSay) {
+  const auto& c = GetParam();
+  SimOptions options = loopbackSim();
+  c.Setup(options);
+  SimServer server;
+  std::string error;
+  ASSERT_TRUE(startSim(options, server, error)) << error;
+
+  const auto start = Clock::now();
+  const auto outcome = probeRegister(backgroundContext(), "127.0.0.1", server.HttpPort);
+  const auto elapsed = since(start).count();
+  EXPECT_EQ(outcome.Ok, c.Ok);
+  EXPECT_EQ(outcome.Reason, c.Reason);
+  if (c.MaxMs > 0) {
+    EXPECT_GE(elapsed, c.MinMs);
+    EXPECT_LE(elapsed, c.MaxMs);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, ProbeTable, testing::ValuesIn(probeCases()),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+TEST(Probe, MappedIpv4TextIsProbedAsIpv4) {
+  SimServer server;
+  std::string error;
+  ASSERT_TRUE(startSim(loopbackSim(), server, error)) << error;
+  EXPECT_TRUE(verifyPC(backgroundContext(), "::ffff:127.0.0.1", server.HttpPort));
+}
+
+TEST(Probe, RefusedConnectionFailsAtOnce) {
+  std::uint16_t port = 0;
+  {
+    const Socket listener = listenTcp(Endpoint{kLoopback, 0});
+    ASSERT_TRUE(listener.valid());
+    port = localEndpoint(listener)->Port;
+  }  // closed: nothing listens on the port now
+  const auto start = Clock::now();
+  const auto outcome = probeRegister(backgroundContext(), "127.0.0.1", port);
+  EXPECT_FALSE(outcome.Ok);
+  EXPECT_EQ(outcome.Reason, "connection refused");
+  EXPECT_LT(since(start).count(), 550);
+}
+
+// Addresses outside the rules, or text that only becomes 127.0.0.1 when trimmed, are rejected before
+// any socket exists: a listener on every local IPv4 address of that port sees no connection.
+TEST(Probe, RejectedAddressesCauseNoTraffic) {
+  const Socket listener = listenTcp(Endpoint{IpAddress{{0, 0, 0, 0}}, 0});
+  ASSERT_TRUE(listener.valid());
+  const int port = localEndpoint(listener)->Port;
+  for (const char* address : {"8.8.8.8", "169.254.1.1", "::1", "", "127.0.0.2", " 127.0.0.1", "127.0.0.1\n",
+                              "127.0.0.1:80", "localhost"}) {
+    const auto start = Clock::now();
+    const auto outcome = probeRegister(backgroundContext(), address, port);
+    EXPECT_FALSE(outcome.Ok) << address;
+    EXPECT_EQ(outcome.Reason, "not a private address") << address;
+    EXPECT_LT(since(start).count(), 50) << address;
+  }
+  Socket accepted;
+  EXPECT_EQ(acceptTcp(backgroundContext(), listener, Clock::now() + Millis(100), accepted),
+            NetStatus::TimedOut);
+}
+
+// A probe blocked on a silent listener, cancelled from another thread once it has connected.
+TEST(Probe, CancellationEndsAProbeAtOnce) {
+  const Socket listener = listenTcp(Endpoint{kLoopback, 0});
+  ASSERT_TRUE(listener.valid());
+  const int port = localEndpoint(listener)->Port;
+  const auto context = backgroundContext();
+  ProbeOutcome outcome;
+  Clock::time_point returned;
+  std::thread prober([&] {
+    outcome = probeRegister(context, "127.0.0.1", port);
+    returned = Clock::now();
+  });
+  Socket accepted;
+  const auto status = acceptTcp(backgroundContext(), listener, Clock::now() + Millis(2000), accepted);
+  const auto cancelledAt = Clock::now();
+  cancel(context);
+  prober.join();
+  ASSERT_EQ(status, NetStatus::Ok);
+  EXPECT_FALSE(outcome.Ok);
+  EXPECT_EQ(outcome.Reason, "cancelled");
+  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(), 100);
+}
+
+TEST(Probe, CallersDeadlineCutsTheHeaderWaitShort) {
+  SimOptions options = loopbackSim();
+  options.Silent = true;
+  SimServer server;
+  std::string error;
+  ASSERT_TRUE(startSim(options, server, error)) << error;
+  const auto start = Clock::now();
+  EXPECT_FALSE(verifyPC(withTimeout(backgroundContext(), Millis(300)), "127.0.0.1", server.HttpPort));
+  EXPECT_GE(since(start).count(), 250);
+  EXPECT_LT(since(start).count(), 700);
+}
+
+TEST(Probe, EndedContextSendsNothing) {
+  const Socket listener = listenTcp(Endpoint{kLoopback, 0});
+  ASSERT_TRUE(listener.valid());
+  const auto context = backgroundContext();
+  cancel(context);
+  EXPECT_EQ(probeRegister(context, "127.0.0.1", localEndpoint(listener)->Port).Reason, "cancelled");
+  Socket accepted;
+  EXPECT_EQ(acceptTcp(backgroundContext(), listener, Clock::now() + Millis(100), accepted),
+            NetStatus::TimedOut);
+}
+}  // namespace

@@ -1,0 +1,55 @@
+// ekdiag probe: the register probe against one address, with the reason when it fails.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "discovery/discovery.h"
+#include "ekdiag.h"
+
+namespace {
+constexpr int kDefaultPort = 8787;
+constexpr Millis kProbeContext{4000};
+
+bool parsePort(const std::string& text, int& port) {
+  int value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1 || value > 65535)
+    return false;
+  port = value;
+  return true;
+}
+}  // namespace
+
+int runProbe(const Args& args) {
+  std::string address;
+  bool haveAddress = false;
+  int port = kDefaultPort;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--port") {
+      if (i + 1 >= args.size() || !parsePort(args[i + 1], port))
+        return usageError("--port needs a number from 1 to 65535.");
+      ++i;
+    } else if (!haveAddress) {
+      address = args[i];
+      haveAddress = true;
+    } else {
+      return usageError("probe takes one address.");
+    }
+  }
+  if (!haveAddress) return usageError("probe needs an address.");
+
+  const auto started = Clock::now();
+  const auto outcome = probeRegister(withTimeout(backgroundContext(), kProbeContext), address, port);
+  const auto elapsed = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
+  printJson({{"address", address},
+             {"port", port},
+             {"ok", outcome.Ok},
+             {"reason", outcome.Reason},
+             {"elapsedMs", elapsed}});
+  if (!outcome.Ok) {
+    std::fprintf(stderr, "%s:%d is not confirmed as the main register: %s.\n", address.c_str(), port,
+                 outcome.Reason.c_str());
+    return kExitNotFound;
+  }
+  return kExitOk;
+}

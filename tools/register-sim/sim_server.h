@@ -1,0 +1,93 @@
+// register-sim core: a stand-in main register (HTTP waiter page and UDP discovery responder) with
+// switchable faults, run on background threads; used by the register-sim program and by the unit tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/ip_address.h"
+
+struct SimOptions {
+  IpAddress Bind{{127, 0, 0, 1}};
+  std::string Name = "KASA1";  // announced in the offer
+  int HttpPort = 8787;         // 0: the system picks one (see SimServer)
+  int UdpPort = 48240;
+  bool Http = true;
+  bool Udp = true;
+  bool Log = false;  // one line per request and per offer on stderr
+
+  // HTTP faults.
+  int Status = 200;             // status of GET /pc
+  bool Redirect = false;        // GET /pc answers 301 with Location /pc
+  bool LowerTitle = false;      // the title marker in lower case
+  int MarkerOffset = -1;        // the manifest reference starts at this byte of the body (-1: in the head)
+  std::size_t BodySize = 0;     // the page is padded to at least this many bytes
+  bool Chunked = false;         // Transfer-Encoding: chunked, with an extension and a trailer
+  bool NoLength = false;        // neither Content-Length nor chunked: the body ends at the close
+  bool Continue = false;        // a "100 Continue" interim response first
+  bool BareLf = false;          // header lines end in LF only
+  bool Silent = false;          // accept, read, never answer
+  int HeaderDelayMs = 0;        // pause before the final response's headers
+  int BodyDelayMs = 0;          // pause between the headers and the body
+  bool SlowBody = false;        // trickle the body ...
+  std::size_t SlowFrom = 0;     // ... after sending this many bytes of it at once,
+  std::size_t SlowBytes = 256;  // ... this many bytes per step,
+  int SlowIntervalMs = 100;     // ... one step per interval
+
+  // UDP faults.
+  std::optional<std::string> OfferText;  // sent as it is instead of the offer
+  std::size_t OfferSize = 0;             // the reply padded with 'x' to this many bytes
+  int OfferRepeat = 1;                   // replies per discovery datagram
+};
+
+struct SimState;
+
+// A running simulator. Stopped (all threads joined, all sockets closed) by stopSim or on destruction.
+struct SimServer {
+  std::unique_ptr<SimState> State;
+  std::uint16_t HttpPort = 0;  // the bound ports, also when the system picked them
+  std::uint16_t UdpPort = 0;
+
+  SimServer();
+  SimServer(SimServer&&) noexcept;
+  SimServer& operator=(SimServer&&) noexcept;
+  ~SimServer();
+};
+
+// Binds the enabled servers and starts their threads. False (nothing left running) when a socket
+// cannot be opened; `error` then says which.
+bool startSim(const SimOptions& options, SimServer& server, std::string& error);
+
+// Stops the servers and ends every open connection within a few tens of milliseconds.
+void stopSim(SimServer& server);
+
+// Number of TCP connections accepted so far.
+int simConnections(const SimServer& server);
+
+// The body of GET /pc for these options.
+std::string simPage(const SimOptions& options);
+
+// The reply to one discovery datagram.
+std::string simOffer(const SimOptions& options, std::uint16_t httpPort);
+
+// Parses the register-sim command line (without the program name). On failure `error` says why.
+std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std::string& error);
+
+// The program: parses the arguments, starts the servers, prints the bound ports on stdout, blocks in
+// waitForStop, stops. Exit 0 after a clean stop, 1 when a port cannot be bound, 2 on usage errors.
+int runSim(const std::vector<std::string>& args, void (*waitForStop)());
+
+inline constexpr const char* kSimUsage =
+    "usage: register-sim [--bind ADDRESS] [--name NAME] [--http-port N] [--udp-port N] [--no-http] "
+    "[--no-udp]\n"
+    "  [--status N] [--redirect] [--lower-title] [--marker-offset N] [--body-size N] [--chunked] "
+    "[--no-length]\n"
+    "  [--continue] [--bare-lf] [--silent] [--header-delay-ms N] [--body-delay-ms N]\n"
+    "  [--slow-body] [--slow-from N] [--slow-bytes N] [--slow-interval-ms N]\n"
+    "  [--offer-text TEXT] [--offer-size N] [--offer-repeat N]\n"
+    "Defaults: --bind 0.0.0.0 --name KASA1 --http-port 8787 --udp-port 48240; port 0 lets the system pick.\n"
+    "Prints {\"httpPort\":N,\"udpPort\":N} on stdout once listening; stops on Ctrl-C or SIGTERM.";
