@@ -1,0 +1,108 @@
+// findMain: the cheap, certain ways first, then the sweep. The sweep is one UDP task, up to 48
+// probe workers and a closer, joined by two bounded queues and one deadline; findMain itself is
+// the only reader of the results.
+#include "discovery/search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "discovery/offer.h"
+#include "discovery/probe.h"
+#include "discovery/selection.h"
+#include "discovery/udp_find.h"
+
+namespace {
+ScanResult singleResult(const Pair& pair, const char* message) {
+  return ScanResult{{pair}, pair, message};
+}
+
+// Counts the sweep's producers; the closer closes the results once the count reaches zero, so the
+// reader's loop ends only after every producer has gone.
+struct ProducerCount {
+  std::mutex Mutex;
+  std::condition_variable AllDone;
+  int Running = 0;
+
+  void finishOne() {
+    std::lock_guard lock(Mutex);
+    if (--Running == 0) AllDone.notify_all();
+  }
+  void waitAll() {
+    std::unique_lock lock(Mutex);
+    AllDone.wait(lock, [&] { return Running == 0; });
+  }
+};
+
+void probeWorker(const Context& search, BoundedQueue<std::string>& work, BoundedQueue<Pair>& results,
+                 int port) {
+  while (auto address = work.pop()) {
+    if (done(search)) return;
+    if (verifyPC(search, *address, port) && !results.push(search, Pair{"", *address})) return;
+  }
+}
+
+ScanResult sweep(const Context& context, const std::string& savedName, const ScanTargets& targets,
+                 const SearchSetup& setup) {
+  const auto search = withTimeout(context, kSweepTimeout);
+  BoundedQueue<Pair> results(targets.hosts.size() + 20);
+  BoundedQueue<std::string> work(targets.hosts.size());
+  const auto workers = std::min<std::size_t>(targets.hosts.size(), kMaxProbeWorkers);
+
+  ProducerCount producers;
+  producers.Running = static_cast<int>(workers) + 1;
+  std::vector<std::thread> tasks;
+  tasks.emplace_back([&] {
+    udpFind(search, targets.broadcasts, targets.hosts, results, setup.UdpPort);
+    producers.finishOne();
+  });
+  for (std::size_t i = 0; i < workers; ++i) {
+    tasks.emplace_back([&] {
+      probeWorker(search, work, results, setup.HttpPort);
+      producers.finishOne();
+    });
+  }
+  for (const auto& host : targets.hosts) work.tryPush(host);  // room for all: never waits
+  work.close();
+  tasks.emplace_back([&] {
+    producers.waitAll();
+    results.close();
+  });
+
+  MergeTable table;
+  while (auto item = results.pop()) {
+    if (item->IP.empty()) continue;
+    // An offer is only a claim: its sender must serve the waiter page too. Repeated offers are
+    // probed again, before the merge looks at them.
+    if (!item->Name.empty() && !verifyPC(search, item->IP, setup.HttpPort)) continue;
+    mergeFinding(table, *item);
+  }
+  for (auto& task : tasks) task.join();
+  cancel(search);
+  return selectRegister(table, savedName);
+}
+}  // namespace
+
+ScanResult findMain(const Context& context, const std::string& savedName, const std::string& savedIP) {
+  return findMain(context, savedName, savedIP, SearchSetup{});
+}
+
+ScanResult findMain(const Context& context, const std::string& savedName, const std::string& savedIP,
+                    const SearchSetup& setup) {
+  if (!savedIP.empty() && verifyPC(context, savedIP, setup.HttpPort)) {
+    return singleResult(Pair{savedName, savedIP}, kMsgRememberedAddress);
+  }
+  if (!savedName.empty()) {
+    const auto addresses = setup.Lookup ? setup.Lookup(context, savedName) : lookupPairedHost(context, savedName);
+    for (const auto& address : addresses) {
+      if (verifyPC(context, address, setup.HttpPort)) {
+        return singleResult(Pair{savedName, address}, kMsgRememberedName);
+      }
+    }
+  }
+  const auto targets = setup.Targets ? setup.Targets() : networkIPs();
+  if (targets.hosts.empty()) return ScanResult{{}, {}, kMsgNoPrivateAddress};
+  return sweep(context, savedName, targets, setup);
+}

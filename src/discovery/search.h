@@ -1,0 +1,33 @@
+// The main-register search: remembered address, remembered name through the resolver, then the
+// parallel sweep of the local /24 networks merged with the UDP offers.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "discovery/discovery.h"
+#include "os/bounded_queue.h"
+#include "os/context.h"
+
+inline constexpr int kRegisterHttpPort = 8787;
+inline constexpr int kMaxProbeWorkers = 48;
+inline constexpr Millis kSweepTimeout{11000};
+
+// Where a search looks. The program uses the defaults; tests point it at loopback servers.
+struct SearchSetup {
+  int HttpPort = kRegisterHttpPort;
+  int UdpPort = 48240;
+  std::function<ScanTargets()> Targets;  // empty: networkIPs
+  std::function<std::vector<std::string>(const Context&, const std::string&)> Lookup;  // empty: lookupPairedHost
+};
+
+// Addresses of the remembered machine name, plain and with ".local", private ones only, as text,
+// in resolver order (duplicates kept). Empty when the name is not a plain host label.
+std::vector<std::string> lookupPairedHost(const Context& context, const std::string& name);
+
+// Finds the main register. Every task it starts has ended when it returns; it returns within about
+// 300 ms of the sweep's 11 s deadline (or of the caller's context ending) at the latest.
+ScanResult findMain(const Context& context, const std::string& savedName, const std::string& savedIP);
+ScanResult findMain(const Context& context, const std::string& savedName, const std::string& savedIP,
+                    const SearchSetup& setup);

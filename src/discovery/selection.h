@@ -1,0 +1,32 @@
+// How a search's findings become one result: the merge of probe hits and offers, the choice of
+// the register, and the Turkish sentence that says how it was found.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "discovery/discovery.h"
+
+inline constexpr const char* kMsgRememberedAddress = "Kayıtlı ana kasa bulundu";
+inline constexpr const char* kMsgRememberedName = "Ana kasa yeni IP adresinden bulundu";
+inline constexpr const char* kMsgNoPrivateAddress = "Bu bilgisayarda etkin bir özel yerel ağ adresi yok";
+inline constexpr const char* kMsgPairedFound = "Eşleştirilmiş ana kasa bulundu";
+inline constexpr const char* kMsgSingleFound = "Ana kasa doğrudan yerel ağda bulundu";
+inline constexpr const char* kMsgNoneFound =
+    "ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı";
+inline constexpr const char* kMsgSeveralFound = "Birden fazla VELMOR ana kasa bulundu. Doğru IP adresini seçin";
+
+// Address text -> register. std::map keeps it sorted by text, byte by byte.
+using MergeTable = std::map<std::string, Pair>;
+
+// Stores a confirmed finding: a named entry replaces an unnamed one for the same address, and of
+// two named ones the first stays. Items without an address are ignored.
+void mergeFinding(MergeTable& table, const Pair& item);
+
+// True when the two names are equal under Unicode simple case folding.
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// The result for the merged findings: the remembered name first (case-insensitive, announced name
+// kept), else the only one, else none or several with no selection.
+ScanResult selectRegister(const MergeTable& table, const std::string& savedName);

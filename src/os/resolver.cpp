@@ -1,0 +1,39 @@
+// Context-bound name lookup: the blocking system call runs on a thread of its own, and the caller
+// waits only as long as its context allows.
+#include "os/resolver.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+struct PendingLookup {
+  std::mutex Mutex;
+  std::condition_variable Finished;
+  bool Done = false;
+  std::vector<IpAddress> Addresses;
+};
+
+constexpr Millis kCancelSlice{20};
+}  // namespace
+
+std::vector<IpAddress> resolveHost(const Context& context, const std::string& name) {
+  if (done(context)) return {};
+  auto pending = std::make_shared<PendingLookup>();
+  std::thread([pending, name] {
+    auto addresses = resolveHostBlocking(name);
+    std::lock_guard lock(pending->Mutex);
+    pending->Addresses = std::move(addresses);
+    pending->Done = true;
+    pending->Finished.notify_all();
+  }).detach();
+
+  std::unique_lock lock(pending->Mutex);
+  while (!pending->Done) {
+    if (done(context)) return {};
+    // The context's deadline is awaited exactly; a cancellation is noticed within one slice.
+    pending->Finished.wait_until(lock, std::min(Clock::now() + kCancelSlice, deadlineOf(context)));
+  }
+  return std::move(pending->Addresses);
+}

@@ -1,0 +1,123 @@
+// findMain on loopback: the order of the ways it tries, the merge of HTTP hits and offers, and
+// that an ended context or deadline stops it in time with every task finished.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "discovery/search.h"
+#include "discovery/selection.h"
+#include "register-sim/sim_server.h"
+
+namespace {
+Millis since(Clock::time_point start) { return std::chrono::duration_cast<Millis>(Clock::now() - start); }
+
+struct SearchFixture : ::testing::Test {
+  SimServer Sim;
+  std::atomic<int> Lookups = 0;
+  std::atomic<int> TargetCalls = 0;
+  std::vector<std::string> LookupAnswer;
+  ScanTargets Targets{{"127.0.0.1"}, {}};
+
+  void startRegister(SimOptions options) {
+    options.HttpPort = 0;
+    options.UdpPort = 0;
+    std::string error;
+    ASSERT_TRUE(startSim(options, Sim, error)) << error;
+  }
+
+  SearchSetup setup() {
+    SearchSetup s;
+    s.HttpPort = Sim.HttpPort;
+    s.UdpPort = Sim.UdpPort;
+    s.Targets = [this] {
+      ++TargetCalls;
+      return Targets;
+    };
+    s.Lookup = [this](const Context&, const std::string&) {
+      ++Lookups;
+      return LookupAnswer;
+    };
+    return s;
+  }
+
+  ScanResult find(const std::string& savedName, const std::string& savedIP, Millis limit = Millis(13000)) {
+    return findMain(withTimeout(backgroundContext(), limit), savedName, savedIP, setup());
+  }
+};
+
+SimOptions registerNamed(const std::string& name) {
+  SimOptions options;
+  options.Name = name;
+  return options;
+}
+}  // namespace
+
+TEST_F(SearchFixture, RememberedAddressThatAnswersEndsTheSearchAtOnce) {
+  startRegister(registerNamed("KASA"));
+  const auto result = find("KASA", "127.0.0.1");
+  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
+  EXPECT_EQ(result.Found, std::vector<Pair>{result.Selected});
+  EXPECT_EQ(result.Message, kMsgRememberedAddress);
+  EXPECT_EQ(Lookups, 0);
+  EXPECT_EQ(TargetCalls, 0);
+  EXPECT_EQ(simConnections(Sim), 1);
+}
+
+TEST_F(SearchFixture, RememberedNameIsTriedWhenTheAddressFails) {
+  startRegister(registerNamed("KASA"));
+  LookupAnswer = {"127.0.0.1"};
+  const auto result = find("KASA", "8.8.8.8");  // not private: fails without traffic
+  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
+  EXPECT_EQ(result.Message, kMsgRememberedName);
+  EXPECT_EQ(Lookups, 1);
+  EXPECT_EQ(TargetCalls, 0);
+}
+
+TEST_F(SearchFixture, RegisterAnsweringHttpAndOfferGivesOneNamedEntry) {
+  startRegister(registerNamed("KASA"));
+  const auto result = find("", "");
+  EXPECT_EQ(result.Found, (std::vector<Pair>{{"KASA", "127.0.0.1"}}));
+  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
+  EXPECT_EQ(result.Message, kMsgSingleFound);
+  EXPECT_EQ(Lookups, 0);  // no remembered name: no lookup
+}
+
+TEST_F(SearchFixture, OfferFromAnAddressWithoutTheWaiterPageNeverCounts) {
+  auto options = registerNamed("KASA");
+  options.Status = 404;
+  startRegister(options);
+  const auto result = find("", "");
+  EXPECT_TRUE(result.Found.empty());
+  EXPECT_TRUE(result.Selected.IP.empty());
+  EXPECT_EQ(result.Message, kMsgNoneFound);
+}
+
+TEST_F(SearchFixture, NoPrivateAddressEndsBeforeTheSweep) {
+  startRegister(registerNamed("KASA"));
+  Targets = {};
+  const auto result = find("", "");
+  EXPECT_EQ(result.Message, kMsgNoPrivateAddress);
+  EXPECT_TRUE(result.Found.empty());
+  EXPECT_EQ(simConnections(Sim), 0);
+}
+
+TEST_F(SearchFixture, EndedContextProbesNoHostAndSaysNotFound) {
+  startRegister(registerNamed("KASA"));
+  const auto context = backgroundContext();
+  cancel(context);
+  const auto result = findMain(context, "", "", setup());
+  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_TRUE(result.Found.empty());
+  EXPECT_EQ(simConnections(Sim), 0);
+}
+
+TEST_F(SearchFixture, CallersDeadlineCutsTheSweepShort) {
+  auto options = registerNamed("KASA");
+  options.Silent = true;  // every probe would wait out its 1.2 s header limit
+  startRegister(options);
+  Targets.hosts.assign(100, "127.0.0.1");
+  const auto start = Clock::now();
+  const auto result = find("", "", Millis(800));
+  EXPECT_LT(since(start).count(), 800 + 300 + 200);
+  EXPECT_EQ(result.Message, kMsgNoneFound);
+}

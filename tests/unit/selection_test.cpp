@@ -1,0 +1,67 @@
+// Merge and selection of a search's findings, and the sentence for each outcome.
+#include <gtest/gtest.h>
+
+#include "discovery/selection.h"
+
+namespace {
+MergeTable mergeAll(const std::vector<Pair>& items) {
+  MergeTable table;
+  for (const auto& item : items) mergeFinding(table, item);
+  return table;
+}
+}  // namespace
+
+TEST(Selection, MergeKeepsOneEntryPerAddressPreferringTheFirstName) {
+  struct Case {
+    const char* Label;
+    std::vector<Pair> Items;
+    std::vector<Pair> Found;
+  };
+  const std::vector<Case> cases = {
+      {"probe hit then offer", {{"", "192.168.1.20"}, {"KASA", "192.168.1.20"}}, {{"KASA", "192.168.1.20"}}},
+      {"offer then probe hit", {{"KASA", "192.168.1.20"}, {"", "192.168.1.20"}}, {{"KASA", "192.168.1.20"}}},
+      {"two names: first stays", {{"KASA", "192.168.1.20"}, {"KASA2", "192.168.1.20"}}, {{"KASA", "192.168.1.20"}}},
+      {"empty address ignored", {{"KASA", ""}}, {}},
+      {"sorted by text", {{"", "192.168.1.3"}, {"", "192.168.1.20"}}, {{"", "192.168.1.20"}, {"", "192.168.1.3"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(selectRegister(mergeAll(c.Items), "").Found, c.Found) << c.Label;
+  }
+}
+
+TEST(Selection, ChoosesByRememberedNameThenByCount) {
+  struct Case {
+    const char* Label;
+    std::vector<Pair> Items;
+    std::string SavedName;
+    Pair Selected;
+    const char* Message;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, "", {}, kMsgNoneFound},
+      {"none with a remembered name", {}, "KASA", {}, kMsgNoneFound},
+      {"one unnamed", {{"", "192.168.1.20"}}, "", {"", "192.168.1.20"}, kMsgSingleFound},
+      {"one with another name", {{"KASA2", "192.168.1.20"}}, "KASA", {"KASA2", "192.168.1.20"}, kMsgSingleFound},
+      {"several, no name", {{"", "192.168.1.20"}, {"", "192.168.1.3"}}, "", {}, kMsgSeveralFound},
+      {"several, name matches ignoring case; announced name kept",
+       {{"", "192.168.1.20"}, {"kasa", "192.168.1.3"}}, "KASA", {"kasa", "192.168.1.3"}, kMsgPairedFound},
+      {"one, name matches", {{"KASA", "10.0.0.9"}}, "kasa", {"KASA", "10.0.0.9"}, kMsgPairedFound},
+      {"several, first match in text order",
+       {{"kasa", "192.168.1.3"}, {"KASA", "192.168.1.20"}}, "Kasa", {"KASA", "192.168.1.20"}, kMsgPairedFound},
+      {"several, name matches none", {{"A", "192.168.1.20"}, {"B", "192.168.1.3"}}, "KASA", {}, kMsgSeveralFound},
+  };
+  for (const auto& c : cases) {
+    const auto result = selectRegister(mergeAll(c.Items), c.SavedName);
+    EXPECT_EQ(result.Selected, c.Selected) << c.Label;
+    EXPECT_STREQ(result.Message.c_str(), c.Message) << c.Label;
+  }
+}
+
+TEST(Selection, NameComparisonUsesSimpleCaseFoldingOnly) {
+  EXPECT_TRUE(sameNameIgnoringCase("KASA-1", "kasa-1"));
+  EXPECT_TRUE(sameNameIgnoringCase("\xE2\x84\xAA" "ASA", "kasa"));  // KELVIN SIGN folds to k
+  EXPECT_TRUE(sameNameIgnoringCase("KA\xC5\xBF" "A", "KASA"));      // long s folds to s
+  EXPECT_FALSE(sameNameIgnoringCase("\xC4\xB0" "KASA", "IKASA"));   // dotted capital I has no simple folding
+  EXPECT_FALSE(sameNameIgnoringCase("KASA", "KASA2"));
+  EXPECT_FALSE(sameNameIgnoringCase("", "KASA"));
+}

@@ -1,0 +1,52 @@
+// ekdiag find: one whole search as the program runs it, from the remembered register or from the
+// name and address given.
+#include <chrono>
+#include <iostream>
+
+#include "connection/data_folder.h"
+#include "connection/pairing_record.h"
+#include "discovery/search.h"
+#include "ekdiag.h"
+
+namespace {
+constexpr Millis kSearchContext{13000};
+
+nlohmann::ordered_json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }
+}  // namespace
+
+int runFind(const Args& args) {
+  std::optional<std::string> name;
+  std::optional<std::string> ip;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return usageError(args[i] + " needs a value.");
+    if (args[i] == "--name") {
+      name = args[i + 1];
+    } else if (args[i] == "--ip") {
+      ip = args[i + 1];
+    } else {
+      return usageError("Unknown option for find: " + args[i]);
+    }
+  }
+  Pair saved;
+  if (name || ip) {
+    saved = Pair{name.value_or(""), ip.value_or("")};
+  } else {
+    saved = loadPair(appFolder());
+  }
+
+  const auto started = Clock::now();
+  const auto result = findMain(withTimeout(backgroundContext(), kSearchContext), saved.Name, saved.IP);
+  const auto elapsed = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
+
+  auto found = nlohmann::ordered_json::array();
+  for (const auto& pair : result.Found) found.push_back(pairJson(pair));
+  printJson({{"found", found},
+             {"selected", pairJson(result.Selected)},
+             {"message", result.Message},
+             {"elapsedMs", elapsed}});
+  if (result.Selected.IP.empty()) {
+    std::cerr << "No main register selected: " << result.Message << '\n';
+    return kExitNotFound;
+  }
+  return kExitOk;
+}
