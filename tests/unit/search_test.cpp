@@ -6,7 +6,9 @@
 
 #include "discovery/search.h"
 #include "discovery/selection.h"
+#include "os/socket.h"
 #include "register-sim/sim_server.h"
+#include "timing_allowance.h"
 
 namespace {
 Millis since(Clock::time_point start) { return std::chrono::duration_cast<Millis>(Clock::now() - start); }
@@ -112,12 +114,16 @@ TEST_F(SearchFixture, EndedContextProbesNoHostAndSaysNotFound) {
 }
 
 TEST_F(SearchFixture, CallersDeadlineCutsTheSweepShort) {
-  auto options = registerNamed("KASA");
-  options.Silent = true;  // every probe would wait out its 1.2 s header limit
-  startRegister(options);
+  // A listener that never accepts: connects complete through the backlog and every probe would
+  // wait out its 1.2 s header limit. (No simulator threads here, so only the search is timed.)
+  const auto silent = listenTcp(Endpoint{IpAddress{{127, 0, 0, 1}}, 0}, 256);
+  ASSERT_TRUE(silent.valid());
+  auto search = setup();
+  search.HttpPort = localEndpoint(silent)->Port;
   Targets.hosts.assign(100, "127.0.0.1");
   const auto start = Clock::now();
-  const auto result = find("", "", Millis(800));
-  EXPECT_LT(since(start).count(), 800 + 300 + 200);
+  const auto result = findMain(withTimeout(backgroundContext(), Millis(800)), "", "", search);
+  // The search may overrun its deadline by one 300 ms listening wait at most.
+  EXPECT_LT(since(start).count(), within(Millis(800 + 300), Millis(200)));
   EXPECT_EQ(result.Message, kMsgNoneFound);
 }
