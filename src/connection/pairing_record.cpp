@@ -7,6 +7,7 @@
 
 #include "connection/data_folder.h"
 #include "os/files.h"
+#include "os/utf8.h"
 
 namespace {
 
@@ -15,55 +16,6 @@ using Json = nlohmann::json;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 constexpr std::size_t kLegacyNameLimit = 64;  // a line 2 this long or longer is not a machine name
-
-// Decodes one UTF-8 code point at text[pos] and sets length to the bytes it uses. Anything that is
-// not a valid shortest-form encoding of a scalar value (overlong forms, surrogates, values above
-// U+10FFFF, cut-short sequences) gives -1 with length 1, so each such byte is dealt with on its own.
-long decodeUtf8(std::string_view text, std::size_t pos, std::size_t& length) {
-  length = 1;
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return lead;
-  std::size_t count = 0;
-  long value = 0;
-  long minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    count = 1, value = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    count = 2, value = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    count = 3, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return -1;
-  }
-  if (pos + count >= text.size()) return -1;
-  for (std::size_t i = 1; i <= count; ++i) {
-    const auto next = static_cast<unsigned char>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return -1;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return -1;
-  length = count + 1;
-  return value;
-}
-
-bool isUnicodeSpace(long c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// Leading and trailing Unicode white space removed; bytes that are not UTF-8 are never space.
-std::string_view trimUnicodeSpace(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  for (std::size_t pos = 0, length = 1; pos < text.size(); pos += length) {
-    if (!isUnicodeSpace(decodeUtf8(text, pos, length))) {
-      if (begin == text.size()) begin = pos;
-      end = pos + length;
-    }
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view();
-}
 
 std::optional<unsigned> hexUnit(std::string_view text, std::size_t pos) {
   if (pos + 4 > text.size()) return std::nullopt;
@@ -96,13 +48,13 @@ std::string withReadableUnicode(std::string_view text) {
   bool inString = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t length = 1;
-    const long c = decodeUtf8(text, pos, length);
-    if (c < 0) {
+    const auto decoded = decodeUtf8(text, pos);
+    if (!decoded) {
       out += kReplacementCharacter;
       ++pos;
       continue;
     }
+    const char32_t c = decoded->Point;
     if (c == '"') {
       inString = !inString;
     } else if (inString && c == '\\' && pos + 1 < text.size()) {
@@ -129,8 +81,8 @@ std::string withReadableUnicode(std::string_view text) {
         continue;
       }
     }
-    out += text.substr(pos, length);
-    pos += length;
+    out += text.substr(pos, decoded->Length);
+    pos += decoded->Length;
   }
   return out;
 }
@@ -200,11 +152,14 @@ void appendQuoted(std::string& out, std::string_view text) {
   out.push_back('"');
   std::size_t length = 1;
   for (std::size_t pos = 0; pos < text.size(); pos += length) {
-    const long c = decodeUtf8(text, pos, length);
+    const auto decoded = decodeUtf8(text, pos);
+    length = decoded ? decoded->Length : 1;
+    if (!decoded) {
+      out += "\\ufffd";
+      continue;
+    }
+    const char32_t c = decoded->Point;
     switch (c) {
-      case -1:
-        out += "\\ufffd";
-        break;
       case '"':
         out += "\\\"";
         break;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "os/utf8.h"
+
 namespace {
 
 constexpr std::uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
@@ -101,61 +103,6 @@ std::optional<IpAddress> parseIPv6(std::string_view text) {
     out.Bytes.push_back(static_cast<std::uint8_t>(group & 0xFF));
   }
   return out;
-}
-
-// Decodes one UTF-8 code point at text[pos] and sets length to the bytes it used. Anything that is
-// not a valid shortest-form sequence gives -1 with length 1, so stray bytes are never taken for space.
-long decodeAt(std::string_view text, std::size_t pos, std::size_t& length) {
-  struct Form {
-    unsigned char First, Last;  // range of the lead byte
-    std::size_t Continuations;
-    unsigned char LeadBits;
-    long Minimum;  // smallest code point of this length (rejects overlong forms)
-  };
-  static constexpr Form kForms[] = {
-      {0xC2, 0xDF, 1, 0x1F, 0x80}, {0xE0, 0xEF, 2, 0x0F, 0x800}, {0xF0, 0xF4, 3, 0x07, 0x10000}};
-  length = 1;
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return lead;
-  for (const Form& form : kForms) {
-    if (lead < form.First || lead > form.Last) continue;
-    if (pos + form.Continuations >= text.size()) return -1;  // cut short at the end of the text
-    long value = lead & form.LeadBits;
-    for (std::size_t i = 1; i <= form.Continuations; ++i) {
-      const auto next = static_cast<unsigned char>(text[pos + i]);
-      if ((next & 0xC0) != 0x80) return -1;
-      value = (value << 6) | (next & 0x3F);
-    }
-    if (value < form.Minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return -1;
-    length = form.Continuations + 1;
-    return value;
-  }
-  return -1;
-}
-
-// Unicode white space (the White_Space property).
-bool isUnicodeSpace(long c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// Removes leading and trailing Unicode white space; what lies between is left as it is.
-std::string_view trimUnicodeSpace(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t length = 1;
-    long c = decodeAt(text, pos, length);
-    if (!isUnicodeSpace(c)) {
-      if (begin == text.size()) begin = pos;
-      end = pos + length;
-    }
-    pos += length;
-  }
-  if (begin >= end) return {};
-  return text.substr(begin, end - begin);
 }
 
 }  // namespace

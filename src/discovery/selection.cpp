@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "os/utf8.h"
+
 void mergeFinding(MergeTable& table, const Pair& item) {
   if (item.IP.empty()) return;
   auto [entry, inserted] = table.try_emplace(item.IP, item);
@@ -13,39 +15,19 @@ namespace {
 // Announced names are plain ASCII labels, so only characters whose simple case folding lands in
 // ASCII can ever match: ASCII letters, KELVIN SIGN (folds to k) and LATIN SMALL LETTER LONG S
 // (folds to s). Anything else non-ASCII folds to itself and is returned as a value no ASCII
-// character has. Returns the folded code points, or nullopt for invalid UTF-8.
+// character has. Returns the folded code points, or nullopt for invalid UTF-8 (an overlong "K"
+// is not a K, so it never matches "k").
 std::optional<std::u32string> foldSimple(std::string_view text) {
   std::u32string folded;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    char32_t point = 0;
-    std::size_t length = 0;
-    if (lead < 0x80) {
-      point = lead;
-      length = 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-      point = lead & 0x1Fu;
-      length = 2;
-    } else if ((lead & 0xF0) == 0xE0) {
-      point = lead & 0x0Fu;
-      length = 3;
-    } else if ((lead & 0xF8) == 0xF0) {
-      point = lead & 0x07u;
-      length = 4;
-    } else {
-      return std::nullopt;
-    }
-    if (i + length > text.size()) return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      point = (point << 6) | (next & 0x3Fu);
-    }
+  for (std::size_t at = 0; at < text.size();) {
+    const auto decoded = decodeUtf8(text, at);
+    if (!decoded) return std::nullopt;
+    char32_t point = decoded->Point;
     if (point >= U'A' && point <= U'Z') point += U'a' - U'A';
     if (point == 0x212A) point = U'k';
     if (point == 0x017F) point = U's';
     folded.push_back(point);
-    i += length;
+    at += decoded->Length;
   }
   return folded;
 }

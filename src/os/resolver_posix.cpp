@@ -3,9 +3,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <cstring>
-
 #include "os/resolver.h"
+#include "os/socket_address.h"
 
 std::vector<IpAddress> resolveHostBlocking(const std::string& name) {
   addrinfo hints{};
@@ -15,21 +14,7 @@ std::vector<IpAddress> resolveHostBlocking(const std::string& name) {
   if (getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0) return {};
   std::vector<IpAddress> addresses;
   for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-    IpAddress address;
-    if (entry->ai_family == AF_INET) {
-      sockaddr_in v4{};
-      std::memcpy(&v4, entry->ai_addr, sizeof v4);
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(&v4.sin_addr);
-      address.Bytes.assign(bytes, bytes + 4);
-    } else if (entry->ai_family == AF_INET6) {
-      sockaddr_in6 v6{};
-      std::memcpy(&v6, entry->ai_addr, sizeof v6);
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(&v6.sin6_addr);
-      address.Bytes.assign(bytes, bytes + 16);
-    } else {
-      continue;
-    }
-    addresses.push_back(std::move(address));
+    if (auto address = ipAddressOf(*entry->ai_addr)) addresses.push_back(std::move(*address));
   }
   freeaddrinfo(list);
   return addresses;

@@ -1,5 +1,4 @@
 // Sockets, the POSIX (Linux) backend: non-blocking BSD sockets, poll() for the waits.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -9,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
+#include "os/socket_address.h"
 #include "os/socket_backend.h"
 
 namespace sockio {
@@ -46,45 +45,6 @@ Attempt failure(int error) {
   return {statusOf(error), false, 0};
 }
 
-socklen_t toAddress(const Endpoint& endpoint, sockaddr_storage& storage) {
-  std::memset(&storage, 0, sizeof storage);
-  if (endpoint.Address.Bytes.size() == 4) {
-    sockaddr_in v4{};
-    v4.sin_family = AF_INET;
-    v4.sin_port = htons(endpoint.Port);
-    std::memcpy(&v4.sin_addr, endpoint.Address.Bytes.data(), 4);
-    std::memcpy(&storage, &v4, sizeof v4);
-    return sizeof v4;
-  }
-  if (endpoint.Address.Bytes.size() == 16) {
-    sockaddr_in6 v6{};
-    v6.sin6_family = AF_INET6;
-    v6.sin6_port = htons(endpoint.Port);
-    std::memcpy(&v6.sin6_addr, endpoint.Address.Bytes.data(), 16);
-    std::memcpy(&storage, &v6, sizeof v6);
-    return sizeof v6;
-  }
-  return 0;
-}
-
-Endpoint fromAddress(const sockaddr_storage& storage) {
-  Endpoint endpoint;
-  if (storage.ss_family == AF_INET) {
-    sockaddr_in v4{};
-    std::memcpy(&v4, &storage, sizeof v4);
-    endpoint.Address.Bytes.resize(4);
-    std::memcpy(endpoint.Address.Bytes.data(), &v4.sin_addr, 4);
-    endpoint.Port = ntohs(v4.sin_port);
-  } else if (storage.ss_family == AF_INET6) {
-    sockaddr_in6 v6{};
-    std::memcpy(&v6, &storage, sizeof v6);
-    endpoint.Address.Bytes.resize(16);
-    std::memcpy(endpoint.Address.Bytes.data(), &v6.sin6_addr, 16);
-    endpoint.Port = ntohs(v6.sin6_port);
-  }
-  return endpoint;
-}
-
 sockaddr* asSockaddr(sockaddr_storage& storage) { return reinterpret_cast<sockaddr*>(&storage); }
 
 NativeSocket openSocket(std::size_t addressBytes, int type) {
@@ -115,7 +75,7 @@ void setStreamOptions(NativeSocket socket) {
 
 Attempt startConnect(NativeSocket socket, const Endpoint& to) {
   sockaddr_storage storage;
-  const socklen_t length = toAddress(to, storage);
+  const auto length = static_cast<socklen_t>(toSockaddr(to, storage));
   if (length == 0) return {NetStatus::Error, false, 0};
   if (::connect(fd(socket), asSockaddr(storage), length) == 0) return {};
   const int error = errno;
@@ -160,7 +120,7 @@ bool bindAndListen(NativeSocket socket, const Endpoint& at, int backlog) {
   // A restarted register-sim must get its fixed port back while old connections sit in TIME_WAIT.
   setFlag(socket, SOL_SOCKET, SO_REUSEADDR, 1);
   sockaddr_storage storage;
-  const socklen_t length = toAddress(at, storage);
+  const auto length = static_cast<socklen_t>(toSockaddr(at, storage));
   return length != 0 && ::bind(fd(socket), asSockaddr(storage), length) == 0 &&
          ::listen(fd(socket), backlog) == 0;
 }
@@ -176,7 +136,7 @@ Attempt acceptOne(NativeSocket listener, NativeSocket& accepted, Endpoint* peer)
     return failure(error);
   }
   accepted = static_cast<NativeSocket>(handle);
-  if (peer != nullptr) *peer = fromAddress(storage);
+  if (peer != nullptr) *peer = fromSockaddr(storage);
   return {};
 }
 
@@ -184,20 +144,20 @@ std::optional<Endpoint> localEndpoint(NativeSocket socket) {
   sockaddr_storage storage{};
   socklen_t length = sizeof storage;
   if (::getsockname(fd(socket), asSockaddr(storage), &length) != 0) return std::nullopt;
-  return fromAddress(storage);
+  return fromSockaddr(storage);
 }
 
 bool bindDatagram(NativeSocket socket, const Endpoint& at, const UdpOptions& options) {
   if (options.Broadcast) setFlag(socket, SOL_SOCKET, SO_BROADCAST, 1);
   if (options.SendBufferBytes > 0) setFlag(socket, SOL_SOCKET, SO_SNDBUF, options.SendBufferBytes);
   sockaddr_storage storage;
-  const socklen_t length = toAddress(at, storage);
+  const auto length = static_cast<socklen_t>(toSockaddr(at, storage));
   return length != 0 && ::bind(fd(socket), asSockaddr(storage), length) == 0;
 }
 
 NetStatus sendDatagram(NativeSocket socket, const Endpoint& to, std::string_view data) {
   sockaddr_storage storage;
-  const socklen_t length = toAddress(to, storage);
+  const auto length = static_cast<socklen_t>(toSockaddr(to, storage));
   if (length == 0) return NetStatus::Error;
   for (;;) {
     const ssize_t sent =
@@ -214,7 +174,7 @@ Attempt receiveDatagram(NativeSocket socket, std::span<char> buffer, Datagram& o
   const ssize_t received =
       ::recvfrom(fd(socket), buffer.data(), buffer.size(), MSG_TRUNC, asSockaddr(storage), &length);
   if (received < 0) return failure(errno);
-  out.From = fromAddress(storage);
+  out.From = fromSockaddr(storage);
   out.Length = static_cast<std::size_t>(received);
   out.Truncated = out.Length > buffer.size();
   return {NetStatus::Ok, false, std::min(out.Length, buffer.size())};

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
+#include "os/socket_address.h"
 #include "os/socket_backend.h"
 
 namespace sockio {
@@ -47,45 +47,6 @@ bool retryable(int error) { return error == WSAEWOULDBLOCK || error == WSAEINTR 
 Attempt failure(int error) {
   if (retryable(error)) return {NetStatus::Ok, true, 0};
   return {statusOf(error), false, 0};
-}
-
-int toAddress(const Endpoint& endpoint, sockaddr_storage& storage) {
-  std::memset(&storage, 0, sizeof storage);
-  if (endpoint.Address.Bytes.size() == 4) {
-    sockaddr_in v4{};
-    v4.sin_family = AF_INET;
-    v4.sin_port = htons(endpoint.Port);
-    std::memcpy(&v4.sin_addr, endpoint.Address.Bytes.data(), 4);
-    std::memcpy(&storage, &v4, sizeof v4);
-    return sizeof v4;
-  }
-  if (endpoint.Address.Bytes.size() == 16) {
-    sockaddr_in6 v6{};
-    v6.sin6_family = AF_INET6;
-    v6.sin6_port = htons(endpoint.Port);
-    std::memcpy(&v6.sin6_addr, endpoint.Address.Bytes.data(), 16);
-    std::memcpy(&storage, &v6, sizeof v6);
-    return sizeof v6;
-  }
-  return 0;
-}
-
-Endpoint fromAddress(const sockaddr_storage& storage) {
-  Endpoint endpoint;
-  if (storage.ss_family == AF_INET) {
-    sockaddr_in v4{};
-    std::memcpy(&v4, &storage, sizeof v4);
-    endpoint.Address.Bytes.resize(4);
-    std::memcpy(endpoint.Address.Bytes.data(), &v4.sin_addr, 4);
-    endpoint.Port = ntohs(v4.sin_port);
-  } else if (storage.ss_family == AF_INET6) {
-    sockaddr_in6 v6{};
-    std::memcpy(&v6, &storage, sizeof v6);
-    endpoint.Address.Bytes.resize(16);
-    std::memcpy(endpoint.Address.Bytes.data(), &v6.sin6_addr, 16);
-    endpoint.Port = ntohs(v6.sin6_port);
-  }
-  return endpoint;
 }
 
 sockaddr* asSockaddr(sockaddr_storage& storage) { return reinterpret_cast<sockaddr*>(&storage); }
@@ -145,7 +106,7 @@ void setStreamOptions(NativeSocket socket) {
 
 Attempt startConnect(NativeSocket socket, const Endpoint& to) {
   sockaddr_storage storage;
-  const int length = toAddress(to, storage);
+  const int length = toSockaddr(to, storage);
   if (length == 0) return {NetStatus::Error, false, 0};
   if (::connect(sock(socket), asSockaddr(storage), length) == 0) return {};
   const int error = ::WSAGetLastError();
@@ -210,7 +171,7 @@ void shutdownSend(NativeSocket socket) { ::shutdown(sock(socket), SD_SEND); }
 bool bindAndListen(NativeSocket socket, const Endpoint& at, int backlog) {
   // No SO_REUSEADDR here: on Windows it would let another program take over a port in use.
   sockaddr_storage storage;
-  const int length = toAddress(at, storage);
+  const int length = toSockaddr(at, storage);
   return length != 0 && ::bind(sock(socket), asSockaddr(storage), length) == 0 &&
          ::listen(sock(socket), backlog) == 0;
 }
@@ -229,7 +190,7 @@ Attempt acceptOne(NativeSocket listener, NativeSocket& accepted, Endpoint* peer)
     return {NetStatus::Error, false, 0};
   }
   accepted = static_cast<NativeSocket>(handle);
-  if (peer != nullptr) *peer = fromAddress(storage);
+  if (peer != nullptr) *peer = fromSockaddr(storage);
   return {};
 }
 
@@ -237,7 +198,7 @@ std::optional<Endpoint> localEndpoint(NativeSocket socket) {
   sockaddr_storage storage{};
   int length = sizeof storage;
   if (::getsockname(sock(socket), asSockaddr(storage), &length) != 0) return std::nullopt;
-  return fromAddress(storage);
+  return fromSockaddr(storage);
 }
 
 bool bindDatagram(NativeSocket socket, const Endpoint& at, const UdpOptions& options) {
@@ -249,13 +210,13 @@ bool bindDatagram(NativeSocket socket, const Endpoint& at, const UdpOptions& opt
   DWORD returned = 0;
   ::WSAIoctl(sock(socket), kUdpConnReset, &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
   sockaddr_storage storage;
-  const int length = toAddress(at, storage);
+  const int length = toSockaddr(at, storage);
   return length != 0 && ::bind(sock(socket), asSockaddr(storage), length) == 0;
 }
 
 NetStatus sendDatagram(NativeSocket socket, const Endpoint& to, std::string_view data) {
   sockaddr_storage storage;
-  const int length = toAddress(to, storage);
+  const int length = toSockaddr(to, storage);
   if (length == 0 || data.size() > INT_MAX) return NetStatus::Error;
   const int sent =
       ::sendto(sock(socket), data.data(), clampLength(data.size()), 0, asSockaddr(storage), length);
@@ -272,14 +233,14 @@ Attempt receiveDatagram(NativeSocket socket, std::span<char> buffer, Datagram& o
     const int error = ::WSAGetLastError();
     // Longer than the buffer: Winsock stores the beginning, drops the rest and does not say how long it was.
     if (error == WSAEMSGSIZE) {
-      out.From = fromAddress(storage);
+      out.From = fromSockaddr(storage);
       out.Length = buffer.size() + 1;
       out.Truncated = true;
       return {NetStatus::Ok, false, buffer.size()};
     }
     return failure(error);
   }
-  out.From = fromAddress(storage);
+  out.From = fromSockaddr(storage);
   out.Length = static_cast<std::size_t>(received);
   out.Truncated = false;
   return {NetStatus::Ok, false, out.Length};

@@ -62,6 +62,7 @@ TEST(Selection, NameComparisonUsesSimpleCaseFoldingOnly) {
   EXPECT_TRUE(sameNameIgnoringCase("\xE2\x84\xAA" "ASA", "kasa"));  // KELVIN SIGN folds to k
   EXPECT_TRUE(sameNameIgnoringCase("KA\xC5\xBF" "A", "KASA"));      // long s folds to s
   EXPECT_FALSE(sameNameIgnoringCase("\xC4\xB0" "KASA", "IKASA"));   // dotted capital I has no simple folding
+  EXPECT_FALSE(sameNameIgnoringCase("\xC1\x8B" "ASA", "kasa"));    // an overlong K is no letter at all
   EXPECT_FALSE(sameNameIgnoringCase("KASA", "KASA2"));
   EXPECT_FALSE(sameNameIgnoringCase("", "KASA"));
 }
