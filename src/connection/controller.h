@@ -1,0 +1,86 @@
+// The connection controller: turns buttons and timers into background searches and checks (one at
+// a time), and applies each outcome on the UI thread to the state, the pairing record, the status
+// texts and the log. It never calls the window system itself: everything it needs of the window
+// layer comes through ControllerPort, filled by windows/ in the program and by recorders in tests.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "discovery/discovery.h"
+#include "os/context.h"
+
+// The one process-wide connection state. Every field is read and written under Mutex only, and the
+// lock is never held across a network call or a window call (savePair in receiveStatus aside).
+struct ConnState {
+  std::mutex Mutex;
+  bool Scanning = false;                 // a search or typed-address check is in flight (at most one)
+  bool Connected = false;                // the last applied result had an address
+  Pair Current;                          // the register connected to
+  Pair Saved;                            // the hint for the next search; loaded at start
+  ScanResult LastResult;                 // waiting for receiveStatus
+  std::optional<std::string> LastError;  // shown with the next result
+  std::string OpenedIP;                  // the address the waiter application was last opened for
+};
+
+// What the controller needs of the window layer and of the network. Window functions are called on
+// the UI thread, except SetStatus, which a failed re-check task also calls (a cross-thread
+// SetWindowTextW in the program). Network functions run only on background tasks.
+struct ControllerPort {
+  std::function<void(const std::string& title, const std::string& detail)> SetStatus;
+  // A warning box; returns when the user closes it. Posted results and timer ticks may be handled,
+  // nested, while it is open.
+  std::function<void(const std::string& text)> ShowWarning;
+  // Hands a finished result to the UI thread, which then calls receiveStatus.
+  std::function<void()> PostResult;
+  // The text of the typed-address field.
+  std::function<std::string()> ReadAddressField;
+  // Opens the waiter application for the current register (UI thread).
+  std::function<void()> OpenApp;
+  // Runs a task in the background, never on the calling thread. Called on the UI thread, and on a
+  // re-check task when that task starts a search.
+  std::function<void(std::function<void()>)> StartTask;
+  // The search and the probe; findMain and verifyPC in the program, stand-ins in tests.
+  std::function<ScanResult(const Context&, const std::string& savedName, const std::string& savedIP)>
+      FindMain;
+  std::function<bool(const Context&, const std::string& address, int port)> VerifyPC;
+};
+
+// Tasks keep a reference to their Controller, so it must outlive every task it started (the program
+// keeps one for the life of the process; tests join their tasks before it goes).
+struct Controller {
+  ConnState State;
+  ControllerPort Port;
+  std::string DataFolder;  // where savePair and appendLog write
+};
+
+// Status and message texts the controller shows.
+inline constexpr const char* kStatusSearching = "ANA KASA ARANIYOR...";
+inline constexpr const char* kDetailSearching =
+    "Otomatik keşif ve doğrudan 8787/pc bağlantısı kontrol ediliyor.";
+inline constexpr const char* kStatusVerifying = "ANA KASA DOĞRULANIYOR...";
+inline constexpr const char* kDetailVerifyingSuffix = ":8787/pc adresi kontrol ediliyor";
+inline constexpr const char* kStatusConnectedPrefix = "ANA KASAYA BAĞLANDI: ";
+inline constexpr const char* kDetailConnected = "Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alınır.";
+inline constexpr const char* kStatusNotConnected = "BAĞLANTI KOPTU / ANA KASA BULUNAMADI";
+inline constexpr const char* kMsgManualConfirmed = "Manuel ana kasa bağlantısı doğrulandı";
+inline constexpr const char* kMsgManualFailed = "Bu IP adresinde VELMOR Garson /pc sayfası bulunamadı";
+inline constexpr const char* kErrorFirewallHint =
+    "Ana kasada Garson sunucusunun açık ve Windows güvenlik duvarında TCP 8787'ye izin verilmiş olması "
+    "gerekiyor.";
+inline constexpr const char* kWarnBadAddress = "Geçerli bir yerel ağ IP adresi girin. Örnek: 192.168.1.102";
+
+inline constexpr Millis kSearchTimeout{13000};
+inline constexpr Millis kManualCheckTimeout{4000};
+inline constexpr Millis kRecheckTimeout{3000};
+
+// "ANA KASAYA BAĞLAN / YENİDEN ARA", the start-up kick, checkConnection and a failed re-check.
+void startScan(Controller& controller);
+// "IP İLE BAĞLAN".
+void manualConnect(Controller& controller);
+// Every rescan tick (15 s).
+void checkConnection(Controller& controller);
+// A posted result, on the UI thread.
+void receiveStatus(Controller& controller);

@@ -1,0 +1,46 @@
+// Upper-casing a window title just far enough to look for the waiter page's marker in it.
+#include "connection/overlay_title.h"
+
+#include <optional>
+#include <string>
+
+#include "os/utf8.h"
+
+namespace {
+
+// Stands for every character that cannot be part of the marker. Not ASCII, so it matches nothing.
+constexpr char kOther = '\x80';
+
+// The marker is plain ASCII (capitals and one space), so the only thing that matters about a
+// character is whether its simple uppercase is one of those ASCII characters. In the Unicode data
+// that holds for ASCII itself (a-z become A-Z) and for exactly two more: U+0131 dotless i -> I and
+// U+017F long s -> S. Every other character's uppercase lies outside ASCII (or it has none and stays
+// itself), so a full case table would change nothing here. The Turkish rule is left out on purpose:
+// with the neutral mapping i -> I and dotted U+0130 stays U+0130 (never "I" plus a dot), and no
+// character grows into two.
+char upperForMatch(char32_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (c < 0x80) return static_cast<char>(c);
+  if (c == 0x0131) return 'I';
+  if (c == 0x017F) return 'S';
+  return kOther;
+}
+
+}  // namespace
+
+bool overlayTitleMatches(std::string_view utf8Title) {
+  std::string upper;
+  upper.reserve(utf8Title.size());
+  for (std::size_t at = 0; at < utf8Title.size();) {
+    const std::optional<DecodedChar> decoded = decodeUtf8(utf8Title, at);
+    if (!decoded) {
+      // A broken byte is skipped on its own, so ASCII right after it is still read.
+      upper += kOther;
+      ++at;
+      continue;
+    }
+    upper += upperForMatch(decoded->Point);
+    at += decoded->Length;
+  }
+  return upper.find(kWaiterTitleMarker) != std::string::npos;
+}

@@ -1,0 +1,33 @@
+// The program's one instance state: the window handles, the data folder and the connection
+// controller, plus the private message that tasks post to the main window.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "connection/controller.h"
+
+// Posted to the main window: wParam kStartScanRequest asks for startScan (the start-up kick), any
+// other wParam (tasks post kResultReady) asks for receiveStatus. lParam is 0.
+inline constexpr UINT kScanStatusMsg = WM_APP + 3;
+inline constexpr WPARAM kResultReady = 1;
+inline constexpr WPARAM kStartScanRequest = 2;
+
+inline constexpr const char* kProgramCaption = "VELMOR EK KULLANICI";
+
+// Handles are written on the UI thread: the main window's in WM_CREATE, before any task starts, so
+// tasks may read MainWnd, StatusLabel and DetailLabel; OverlayWnd is touched on the UI thread only.
+struct AppState {
+  HWND MainWnd = nullptr;
+  HWND StatusLabel = nullptr;
+  HWND DetailLabel = nullptr;
+  HWND IpEdit = nullptr;
+  HFONT GuiFont = nullptr;  // DEFAULT_GUI_FONT, set when the main window is created
+  HWND OverlayWnd = nullptr;
+  bool OverlayClassReady = false;  // the overlay class is registered for the rest of the process
+  std::string DataFolder;
+  Controller Connection;
+};
+
+AppState& appState();

@@ -1,0 +1,220 @@
+// Program start and the main window: data folder and remembered register, the single-instance
+// guard, the window class, the ten controls, the two timers, the start-up kick and the message loop.
+#include "windows/app_window.h"
+
+#include <chrono>
+#include <thread>
+
+#include "connection/data_folder.h"
+#include "connection/pairing_record.h"
+#include "os/files.h"
+#include "os/wide_text.h"
+#include "windows/app_state.h"
+#include "windows/controller_port.h"
+#include "windows/launcher.h"
+#include "windows/overlay.h"
+#include "windows/window_text.h"
+
+namespace {
+
+constexpr const wchar_t* kMainClass = L"VELMOR_EK_KULLANICI_WIN";
+constexpr const wchar_t* kInstanceMutex = L"Local\\VELMOR_EK_KULLANICI_V2";
+constexpr int kWindowWidth = 650;
+constexpr int kWindowHeight = 470;
+// Offsets from the screen's centre to the window's top-left corner. The vertical one is 240, not
+// half the height, which puts the window a little above the middle.
+constexpr int kCentreOffsetX = 325;
+constexpr int kCentreOffsetY = 240;
+
+constexpr UINT_PTR kRescanTimer = 1;
+constexpr UINT kRescanMillis = 15000;
+constexpr UINT_PTR kOverlayTimer = 2;
+constexpr UINT kOverlayMillis = 500;
+// Long enough for the window to be on screen before the first search changes its texts.
+constexpr std::chrono::milliseconds kStartupKickDelay{300};
+
+constexpr int kConnectButton = 101;
+constexpr int kOpenAppButton = 102;
+constexpr int kManualButton = 103;
+constexpr int kAddressField = 104;
+
+// One child control of the main window; Slot names the AppState handle that keeps it, if any.
+struct ControlLayout {
+  const char* ClassName;
+  const char* Text;
+  DWORD Style;  // added to WS_CHILD | WS_VISIBLE
+  int X, Y, Width, Height;
+  int Id;
+  HWND AppState::*Slot;
+};
+
+// Fixed positions: the window handles no WM_SIZE, so resizing or maximising leaves them in place.
+const ControlLayout kControls[] = {
+    {"STATIC", "VELMOR  |  EK KULLANICI", 0, 30, 26, 590, 42, 0, nullptr},
+    {"STATIC", "ANA KASA BAĞLANTISI", 0, 30, 98, 580, 26, 0, nullptr},
+    {"STATIC", "PROGRAM BAŞLATILIYOR...", 0, 30, 125, 580, 32, 0, &AppState::StatusLabel},
+    {"STATIC", "Ana kasa otomatik aranacak.", 0, 30, 164, 580, 43, 0, &AppState::DetailLabel},
+    {"BUTTON", "ANA KASAYA BAĞLAN / YENİDEN ARA", 0, 30, 228, 314, 48, kConnectButton, nullptr},
+    {"BUTTON", "UYGULAMAYI AÇ", 0, 360, 228, 240, 48, kOpenAppButton, nullptr},
+    {"STATIC", "Ana kasa IP (yalnız otomatik bulunamazsa)", 0, 30, 292, 570, 24, 0, nullptr},
+    {"EDIT", "", WS_BORDER | ES_AUTOHSCROLL, 30, 320, 300, 36, kAddressField, &AppState::IpEdit},
+    {"BUTTON", "IP İLE BAĞLAN", 0, 347, 318, 250, 40, kManualButton, nullptr},
+    {"STATIC", "Masa, sipariş ve ödeme yetkileri ANA KASA üzerinden yönetilir.", 0, 30, 370, 585, 40, 0,
+     nullptr},
+};
+
+// True when another instance of this logon session holds the mutex; its window, if it has one yet,
+// is restored and brought forward. The first instance keeps its mutex handle, owned and open, for
+// its whole life (the system closes it at exit); if the mutex cannot be made at all we run anyway.
+bool handedOverToRunningInstance() {
+  const HANDLE mutex = CreateMutexW(nullptr, TRUE, kInstanceMutex);
+  // Read at once: any other system call in between could overwrite the status of CreateMutexW.
+  const DWORD error = GetLastError();
+  if (mutex == nullptr || error != ERROR_ALREADY_EXISTS) return false;
+  if (const HWND running = FindWindowW(kMainClass, nullptr)) {
+    ShowWindow(running, SW_RESTORE);
+    SetForegroundWindow(running);
+  }
+  return true;
+}
+
+bool registerMainClass(HINSTANCE instance) {
+  // The program carries no resources, so this icon is null and the system's default icon is used.
+  const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = winProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = icon;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  windowClass.lpszClassName = kMainClass;
+  windowClass.hIconSm = icon;
+  return RegisterClassExW(&windowClass) != 0;
+}
+
+// Centred on the primary screen.
+HWND createMainWindow(HINSTANCE instance) {
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - kCentreOffsetX;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - kCentreOffsetY;
+  return CreateWindowExW(0, kMainClass, toWide(kProgramCaption).c_str(), WS_OVERLAPPEDWINDOW, x, y,
+                         kWindowWidth, kWindowHeight, nullptr, nullptr, instance, nullptr);
+}
+
+LRESULT onCreate(HWND window) {
+  AppState& app = appState();
+  app.MainWnd = window;
+  app.GuiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (const ControlLayout& layout : kControls) {
+    const HWND control = makeCtrl(layout.ClassName, layout.Text, layout.Style, layout.X, layout.Y,
+                                  layout.Width, layout.Height, layout.Id);
+    if (layout.Slot != nullptr) app.*layout.Slot = control;
+  }
+  SetTimer(window, kRescanTimer, kRescanMillis, nullptr);
+  SetTimer(window, kOverlayTimer, kOverlayMillis, nullptr);
+  // The first search starts from the message loop, once the window is up, not inside WM_CREATE.
+  startTask([window] {
+    std::this_thread::sleep_for(kStartupKickDelay);
+    PostMessageW(window, kScanStatusMsg, kStartScanRequest, 0);
+  });
+  return 0;
+}
+
+LRESULT onDestroy() {
+  AppState& app = appState();
+  // Edge stays open after we close, but its back-to-desktop button goes with us.
+  if (app.OverlayWnd != nullptr) ShowWindow(app.OverlayWnd, SW_HIDE);
+  KillTimer(app.MainWnd, kRescanTimer);
+  KillTimer(app.MainWnd, kOverlayTimer);
+  PostQuitMessage(0);
+  return 0;
+}
+
+// Buttons only; the address field's notifications (id 104) change nothing.
+LRESULT onCommand(int id) {
+  Controller& connection = appState().Connection;
+  if (id == kConnectButton) startScan(connection);
+  if (id == kOpenAppButton) openApp();
+  if (id == kManualButton) manualConnect(connection);
+  return 0;
+}
+
+LRESULT onTimer(WPARAM timer) {
+  if (timer == kOverlayTimer) {
+    syncDesktopOverlay();
+  } else {
+    checkConnection(appState().Connection);
+  }
+  return 0;
+}
+
+LRESULT onScanStatus(WPARAM request) {
+  if (request == kStartScanRequest) {
+    startScan(appState().Connection);
+  } else {
+    receiveStatus(appState().Connection);
+  }
+  return 0;
+}
+
+}  // namespace
+
+HWND makeCtrl(const std::string& className, const std::string& text, DWORD style, int x, int y, int width,
+              int height, int id) {
+  const AppState& app = appState();
+  const HWND control = CreateWindowExW(
+      0, toWide(className).c_str(), toWide(text).c_str(), style | WS_CHILD | WS_VISIBLE, x, y, width, height,
+      app.MainWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (control != nullptr && app.GuiFont != nullptr) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(app.GuiFont), TRUE);
+  }
+  return control;
+}
+
+LRESULT CALLBACK winProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // clang-format off
+  switch (message) {
+    case WM_CREATE: return onCreate(window);
+    case WM_DESTROY: return onDestroy();
+    case WM_COMMAND: return onCommand(LOWORD(wParam));
+    case WM_TIMER: return onTimer(wParam);
+    case kScanStatusMsg: return onScanStatus(wParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
+  }
+  // clang-format on
+}
+
+void run() {
+  // Windows deliver their messages on the thread that created them, so this one thread (the
+  // process's first) creates both windows, runs both window procedures and the message loop.
+  AppState& app = appState();
+  app.DataFolder = appFolder();
+  createDirectories(app.DataFolder);  // a failure is fine here: every write tries again
+  app.Connection.DataFolder = app.DataFolder;
+  app.Connection.State.Saved = loadPair(app.DataFolder);  // no task exists yet, so no lock
+  connectControllerPort(app);
+
+  if (handedOverToRunningInstance()) return;
+
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!registerMainClass(instance)) {
+    winMessage("Program penceresi kaydedilemedi.");
+    return;
+  }
+  // WM_CREATE, with the controls, the timers and the start-up kick, runs inside this call.
+  const HWND window = createMainWindow(instance);
+  if (window == nullptr) {
+    winMessage("Pencere açılamadı.");
+    return;
+  }
+  app.MainWnd = window;
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+
+  MSG message{};
+  // GetMessageW gives -1 on failure; that ends the loop as WM_QUIT (0) does.
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}

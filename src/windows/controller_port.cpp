@@ -1,0 +1,43 @@
+// ControllerPort filled with the program's window calls, detached threads, findMain and verifyPC.
+#include "windows/controller_port.h"
+
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "discovery/search.h"
+#include "os/wide_text.h"
+#include "windows/launcher.h"
+#include "windows/window_text.h"
+
+namespace {
+
+constexpr int kAddressFieldBuffer = 80;  // GetWindowTextW units: at most 79 characters are read
+
+std::string readAddressField() {
+  wchar_t buffer[kAddressFieldBuffer] = {};
+  const int length = GetWindowTextW(appState().IpEdit, buffer, kAddressFieldBuffer);
+  if (length <= 0) return {};
+  return toUtf8(std::wstring_view(buffer, static_cast<size_t>(length)));
+}
+
+}  // namespace
+
+void startTask(std::function<void()> task) { std::thread(std::move(task)).detach(); }
+
+void connectControllerPort(AppState& app) {
+  ControllerPort& port = app.Connection.Port;
+  port.SetStatus = [](const std::string& title, const std::string& detail) { setStatus(title, detail); };
+  port.ShowWarning = [](const std::string& text) { winMessage(text); };
+  // MainWnd is set before the first task starts and never changes afterwards.
+  port.PostResult = [] { PostMessageW(appState().MainWnd, kScanStatusMsg, kResultReady, 0); };
+  port.ReadAddressField = [] { return readAddressField(); };
+  port.OpenApp = [] { openApp(); };
+  port.StartTask = [](std::function<void()> task) { startTask(std::move(task)); };
+  port.FindMain = [](const Context& context, const std::string& savedName, const std::string& savedIP) {
+    return findMain(context, savedName, savedIP);
+  };
+  port.VerifyPC = [](const Context& context, const std::string& address, int httpPort) {
+    return verifyPC(context, address, httpPort);
+  };
+}

@@ -1,0 +1,120 @@
+// The desktop-return overlay: its window class and window, the button's Windows+D chord, and the
+// foreground-title check that shows or hides it.
+#include "windows/overlay.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+
+#include "connection/connection_log.h"
+#include "connection/overlay_title.h"
+#include "os/wide_text.h"
+#include "windows/app_state.h"
+
+namespace {
+
+constexpr const wchar_t* kOverlayClass = L"VELMOR_EK_DESKTOP_OVERLAY";
+constexpr const char* kOverlayTitle = "VELMOR Masaüstü";
+constexpr const char* kOverlayButtonText = "⬅ MASAÜSTÜNE DÖN";
+constexpr int kOverlayButtonId = 106;
+constexpr int kOverlayWidth = 180;
+constexpr int kOverlayHeight = 44;
+constexpr int kOverlayRightGap = 594;  // from the screen's right edge to the overlay's left edge
+constexpr int kOverlayTop = 10;
+constexpr int kTitleBuffer = 256;  // GetWindowTextW units: titles longer than 255 are cut
+
+// A window class lives as long as the process, so it is registered once and reused. Registering
+// it again on every ensureDesktopOverlay would fail with "class already exists" after the first
+// time, and then an overlay window that failed to open, or was destroyed, could never be made
+// again. Someone else having registered it already is as good as our own registration.
+bool registerOverlayClass(HINSTANCE instance) {
+  AppState& app = appState();
+  if (app.OverlayClassReady) return true;
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = overlayProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  windowClass.lpszClassName = kOverlayClass;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  app.OverlayClassReady = true;
+  return true;
+}
+
+// Windows+D: the shell shows the desktop (and brings the windows back on a second press).
+void sendShowDesktopChord() {
+  keybd_event(VK_LWIN, 0, 0, 0);
+  keybd_event('D', 0, 0, 0);
+  keybd_event('D', 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_LWIN, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// The window's title as UTF-8, at most 255 UTF-16 units of it, up to its first NUL.
+std::string windowTitle(HWND window) {
+  wchar_t buffer[kTitleBuffer] = {};
+  const int length = GetWindowTextW(window, buffer, kTitleBuffer);
+  if (length <= 0) return {};
+  return toUtf8(std::wstring_view(buffer, wcsnlen(buffer, static_cast<size_t>(length))));
+}
+
+}  // namespace
+
+void ensureDesktopOverlay() {
+  AppState& app = appState();
+  if (app.OverlayWnd != nullptr) return;
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!registerOverlayClass(instance)) {
+    appendLog(app.DataFolder, "Desktop button class could not be registered");
+    return;
+  }
+  const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - kOverlayRightGap);
+  const HWND overlay = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass,
+                                       toWide(kOverlayTitle).c_str(), WS_POPUP, x, kOverlayTop, kOverlayWidth,
+                                       kOverlayHeight, nullptr, nullptr, instance, nullptr);
+  if (overlay == nullptr) {
+    appendLog(app.DataFolder, "Desktop button window could not open");
+    return;
+  }
+  app.OverlayWnd = overlay;
+  const HWND button =
+      CreateWindowExW(0, L"BUTTON", toWide(kOverlayButtonText).c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
+                      kOverlayWidth, kOverlayHeight, overlay,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOverlayButtonId)), instance, nullptr);
+  if (button != nullptr && app.GuiFont != nullptr) {
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(app.GuiFont), TRUE);
+  }
+  ShowWindow(overlay, SW_HIDE);
+}
+
+namespace {
+
+LRESULT onOverlayDestroy(HWND window) {
+  AppState& app = appState();
+  if (window == app.OverlayWnd) app.OverlayWnd = nullptr;
+  return 0;
+}
+
+// The button: out of the way first, then the desktop.
+LRESULT onOverlayButton() {
+  ShowWindow(appState().OverlayWnd, SW_HIDE);
+  sendShowDesktopChord();
+  return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) return onOverlayDestroy(window);
+  if (message == WM_COMMAND && LOWORD(wParam) == kOverlayButtonId) return onOverlayButton();
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void syncDesktopOverlay() {
+  const HWND overlay = appState().OverlayWnd;
+  if (overlay == nullptr) return;
+  const HWND foreground = GetForegroundWindow();
+  // No foreground window (a switch in progress) or the overlay itself: keep things as they are.
+  if (foreground == nullptr || foreground == overlay) return;
+  ShowWindow(overlay, overlayTitleMatches(windowTitle(foreground)) ? SW_SHOWNOACTIVATE : SW_HIDE);
+}

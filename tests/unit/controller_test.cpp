@@ -1,0 +1,684 @@
+// Connection controller against a recording window port and scripted search and probe stand-ins (no
+// network): one search or typed check at a time, the texts, log lines and record of each outcome,
+// the re-check, nested calls behind a warning box, and a concurrent run for ThreadSanitizer.
+#include "connection/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "connection/data_folder.h"
+#include "connection/pairing_record.h"
+#include "scratch_folder.h"
+
+namespace {
+
+// The window texts, spelled out here rather than taken from the header, so a wrong byte there shows.
+const std::string kSearching = "ANA KASA ARANIYOR...";
+const std::string kSearchingDetail = "Otomatik keşif ve doğrudan 8787/pc bağlantısı kontrol ediliyor.";
+const std::string kVerifying = "ANA KASA DOĞRULANIYOR...";
+const std::string kConnectedDetail = "Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alınır.";
+const std::string kNotConnected = "BAĞLANTI KOPTU / ANA KASA BULUNAMADI";
+const std::string kManualOk = "Manuel ana kasa bağlantısı doğrulandı";
+const std::string kManualFailed = "Bu IP adresinde VELMOR Garson /pc sayfası bulunamadı";
+const std::string kFirewall =
+    "Ana kasada Garson sunucusunun açık ve Windows güvenlik duvarında TCP 8787'ye izin verilmiş olması "
+    "gerekiyor.";
+const std::string kBadAddress = "Geçerli bir yerel ağ IP adresi girin. Örnek: 192.168.1.102";
+const std::string kRememberedFound = "Kayıtlı ana kasa bulundu";
+const std::string kNothingFound = "Ana kasa bulunamadı";
+const std::string kSeveralFound = "Birden fazla VELMOR ana kasa bulundu. Doğru IP adresini seçin";
+
+// One call into the window port. Thread is where it was made (compared only where it matters).
+struct Event {
+  std::string Kind;  // "status", "warning" or "open"
+  std::string Text;
+  std::string Detail;
+  std::thread::id Thread;
+  bool operator==(const Event& other) const {
+    return Kind == other.Kind && Text == other.Text && Detail == other.Detail;
+  }
+};
+
+void PrintTo(const Event& event, std::ostream* out) {
+  *out << "{" << event.Kind << ", \"" << event.Text << "\", \"" << event.Detail << "\"}";
+}
+
+Event status(const std::string& title, const std::string& detail) { return {"status", title, detail, {}}; }
+Event warning(const std::string& text) { return {"warning", text, "", {}}; }
+Event opened(const std::string& address) { return {"open", address, "", {}}; }
+Event searching() { return status(kSearching, kSearchingDetail); }
+Event connectedTo(const std::string& address) {
+  return status("ANA KASAYA BAĞLANDI: " + address, kConnectedDetail);
+}
+
+// One call of the search or probe stand-in, with the time its context had left when it began.
+struct NetworkCall {
+  std::string Kind;  // "find" or "verify"
+  std::string Name;
+  std::string Address;
+  int Port = 0;
+  Millis Budget{0};
+  Context Used;
+};
+
+ScanResult selecting(const Pair& pair, const std::string& message) {
+  return ScanResult{{pair}, pair, message};
+}
+ScanResult nothing(const std::string& message) { return ScanResult{{}, {}, message}; }
+
+const Pair kKasa{"KASA", "192.168.1.20"};
+
+class ControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Ctl.DataFolder = Folder.Path;
+    ControllerPort& port = Ctl.Port;
+    port.SetStatus = [this](const std::string& title, const std::string& detail) {
+      record(status(title, detail));
+    };
+    port.ShowWarning = [this](const std::string& text) {
+      // Without this guard a lock held across the box would hang the nested calls below.
+      if (!record(warning(text))) return;
+      if (DuringWarning) DuringWarning();
+    };
+    // Counted without any ordering of its own, so that only the controller's lock carries a result
+    // to the thread that applies it (ThreadSanitizer then sees a result written outside the lock).
+    port.PostResult = [this] {
+      expectUnlocked("PostResult");
+      Posts.fetch_add(1, std::memory_order_relaxed);
+    };
+    port.ReadAddressField = [this] {
+      expectUnlocked("ReadAddressField");
+      return Typed;
+    };
+    // Like the real launcher: reads the current address under the lock, records OpenedIP on success.
+    port.OpenApp = [this] {
+      std::string address;
+      {
+        std::lock_guard lock(Ctl.State.Mutex);
+        address = Ctl.State.Current.IP;
+      }
+      record(opened(address));
+      if (!LaunchSucceeds) return;
+      std::lock_guard lock(Ctl.State.Mutex);
+      Ctl.State.OpenedIP = address;
+    };
+    port.StartTask = [this](std::function<void()> task) {
+      expectUnlocked("StartTask");
+      std::lock_guard lock(Mutex);
+      if (RunAtOnce) {
+        Threads.emplace_back(std::move(task));
+      } else {
+        Queued.push_back(std::move(task));
+      }
+    };
+    port.FindMain = [this](const Context& context, const std::string& name, const std::string& address) {
+      recordCall({"find", name, address, 0, budgetOf(context), context});
+      return SearchAnswer(Pair{name, address});
+    };
+    port.VerifyPC = [this](const Context& context, const std::string& address, int portNumber) {
+      recordCall({"verify", "", address, portNumber, budgetOf(context), context});
+      return Answering(address);
+    };
+  }
+
+  void TearDown() override { joinAll(); }
+
+  static Millis budgetOf(const Context& context) {
+    return std::chrono::duration_cast<Millis>(deadlineOf(context) - Clock::now());
+  }
+
+  // Whether another thread could take the state lock right now: the window calls must never be
+  // made while the controller holds it.
+  bool lockIsFree() {
+    bool free = false;
+    std::thread probe([&] {
+      if (Ctl.State.Mutex.try_lock()) {
+        free = true;
+        Ctl.State.Mutex.unlock();
+      }
+    });
+    probe.join();
+    return free;
+  }
+
+  bool expectUnlocked(const char* what) {
+    if (!CheckLock || lockIsFree()) return true;
+    ADD_FAILURE() << what << " was called while the state lock was held";
+    return false;
+  }
+
+  bool record(Event event) {
+    const bool unlocked = expectUnlocked(event.Kind.c_str());
+    event.Thread = std::this_thread::get_id();
+    std::lock_guard lock(Mutex);
+    Events.push_back(std::move(event));
+    return unlocked;
+  }
+
+  void recordCall(NetworkCall call) {
+    std::lock_guard lock(Mutex);
+    Calls.push_back(std::move(call));
+  }
+
+  std::vector<Event> takeEvents() {
+    std::lock_guard lock(Mutex);
+    return std::exchange(Events, {});
+  }
+
+  std::vector<NetworkCall> takeCalls() {
+    std::lock_guard lock(Mutex);
+    return std::exchange(Calls, {});
+  }
+
+  std::size_t queuedTasks() {
+    std::lock_guard lock(Mutex);
+    return Queued.size();
+  }
+
+  int posts() { return Posts.load(std::memory_order_relaxed); }
+
+  // Runs the oldest waiting task on a thread of its own and waits for it to end, so the test looks
+  // only at finished background work.
+  bool runQueuedTask() {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(Mutex);
+      if (Queued.empty()) return false;
+      task = std::move(Queued.front());
+      Queued.pop_front();
+    }
+    std::thread(std::move(task)).join();
+    return true;
+  }
+
+  // Joins every task thread, including those that tasks started while being joined.
+  void joinAll() {
+    for (;;) {
+      std::vector<std::thread> batch;
+      {
+        std::lock_guard lock(Mutex);
+        batch.swap(Threads);
+      }
+      if (batch.empty()) return;
+      for (std::thread& thread : batch) thread.join();
+    }
+  }
+
+  bool scanning() {
+    std::lock_guard lock(Ctl.State.Mutex);
+    return Ctl.State.Scanning;
+  }
+
+  bool connected() {
+    std::lock_guard lock(Ctl.State.Mutex);
+    return Ctl.State.Connected;
+  }
+
+  // The log without its time stamps ("YYYY-MM-DD HH:MM:SS ").
+  std::vector<std::string> logLines() {
+    std::vector<std::string> lines;
+    const auto text = readBytes(connectionLogPath(Folder.Path));
+    if (!text) return lines;
+    std::size_t start = 0;
+    while (start < text->size()) {
+      const std::size_t end = text->find('\n', start);
+      const std::string line = text->substr(start, end - start);
+      lines.push_back(line.size() > 20 ? line.substr(20) : line);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  // A whole search that selects `pair`: start, background part, result applied on the "UI thread".
+  void connectBySearch(const Pair& pair, const std::string& message = kRememberedFound) {
+    SearchAnswer = [pair, message](const Pair&) { return selecting(pair, message); };
+    startScan(Ctl);
+    ASSERT_TRUE(runQueuedTask());
+    receiveStatus(Ctl);
+  }
+
+  ScratchFolder Folder;
+  Controller Ctl;
+
+  // Scripted before the tasks that use them are started.
+  std::string Typed;
+  std::function<ScanResult(const Pair& saved)> SearchAnswer = [](const Pair&) {
+    return nothing(kNothingFound);
+  };
+  std::function<bool(const std::string& address)> Answering = [](const std::string&) { return false; };
+  std::function<void()> DuringWarning;
+  bool LaunchSucceeds = true;
+  bool CheckLock = true;
+  bool RunAtOnce = false;
+
+  std::mutex Mutex;  // guards what follows
+  std::vector<Event> Events;
+  std::vector<NetworkCall> Calls;
+  std::deque<std::function<void()>> Queued;
+  std::vector<std::thread> Threads;
+  std::atomic<int> Posts{0};
+};
+
+TEST_F(ControllerTest, SearchRunsOnceFromTheSavedPairAndPressesDuringItAreDropped) {
+  Ctl.State.Saved = kKasa;
+  SearchAnswer = [](const Pair& saved) { return selecting(saved, kRememberedFound); };
+
+  startScan(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{searching()});
+  EXPECT_EQ(queuedTasks(), 1u);
+  EXPECT_TRUE(scanning());
+
+  // Every request while the search runs: nothing shown, nothing started, nothing queued.
+  Typed = "192.168.1.50";
+  startScan(Ctl);
+  checkConnection(Ctl);
+  manualConnect(Ctl);
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_EQ(queuedTasks(), 1u);
+
+  ASSERT_TRUE(runQueuedTask());
+  const auto calls = takeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Kind, "find");
+  EXPECT_EQ(calls[0].Name, "KASA");
+  EXPECT_EQ(calls[0].Address, "192.168.1.20");
+  EXPECT_GT(calls[0].Budget, Millis(12000));
+  EXPECT_LE(calls[0].Budget, Millis(13000));
+  EXPECT_TRUE(done(calls[0].Used)) << "the search context is released when the task ends";
+  EXPECT_EQ(posts(), 1);
+  EXPECT_FALSE(scanning());
+  EXPECT_FALSE(connected()) << "only receiveStatus applies the result";
+  EXPECT_TRUE(takeEvents().empty()) << "the search task touches the window only by posting";
+
+  receiveStatus(Ctl);
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.20"), opened("192.168.1.20")}));
+  EXPECT_EQ(logLines(), std::vector<std::string>{"Connected 192.168.1.20 " + kRememberedFound});
+  EXPECT_EQ(loadPair(Folder.Path), kKasa);
+  EXPECT_TRUE(connected());
+  EXPECT_EQ(Ctl.State.Current, kKasa);
+  EXPECT_EQ(Ctl.State.Saved, kKasa);
+}
+
+TEST_F(ControllerTest, ResultWithoutAddressDisconnectsButKeepsTheRememberedRegister) {
+  connectBySearch(kKasa);
+  takeEvents();
+  takeCalls();
+
+  const std::vector<ScanResult> results = {
+      nothing(kNothingFound),
+      ScanResult{{{"A", "192.168.1.20"}, {"B", "192.168.1.21"}}, {}, kSeveralFound},
+  };
+  for (const ScanResult& result : results) {
+    SCOPED_TRACE(result.Message);
+    SearchAnswer = [result](const Pair&) { return result; };
+    startScan(Ctl);
+    ASSERT_TRUE(runQueuedTask());
+    // The next search starts from the last remembered register, name included.
+    const auto calls = takeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Name, "KASA");
+    EXPECT_EQ(calls[0].Address, "192.168.1.20");
+
+    receiveStatus(Ctl);
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), status(kNotConnected, result.Message)}))
+        << "a search failure shows no warning box";
+    EXPECT_EQ(logLines().back(), "Not connected " + result.Message);
+    EXPECT_FALSE(connected());
+    EXPECT_EQ(Ctl.State.Current, kKasa);
+    EXPECT_EQ(Ctl.State.Saved, kKasa);
+    EXPECT_EQ(loadPair(Folder.Path), kKasa);
+  }
+}
+
+TEST_F(ControllerTest, TypedAddressIsJudgedBeforeAnythingStarts) {
+  struct Case {
+    std::string Typed;
+    std::string Canonical;  // empty: refused
+  };
+  const std::vector<Case> cases = {
+      {"8.8.8.8", ""},
+      {"", ""},
+      {"192.168.1.300", ""},
+      {"192.168.01.5", ""},
+      {"192.168.1", ""},
+      {"fe80::1", ""},
+      {"kasa", ""},
+      {" 192.168.1.50\t", "192.168.1.50"},
+      {"10.0.0.7", "10.0.0.7"},
+      {"::ffff:172.16.4.9", "172.16.4.9"},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE("typed \"" + item.Typed + "\"");
+    Typed = item.Typed;
+    manualConnect(Ctl);
+    if (item.Canonical.empty()) {
+      EXPECT_EQ(takeEvents(), std::vector<Event>{warning(kBadAddress)});
+      EXPECT_EQ(queuedTasks(), 0u);
+      EXPECT_FALSE(scanning());
+      continue;
+    }
+    EXPECT_EQ(takeEvents(),
+              std::vector<Event>{status(kVerifying, item.Canonical + ":8787/pc adresi kontrol ediliyor")});
+    EXPECT_TRUE(scanning());
+    ASSERT_TRUE(runQueuedTask());
+    const auto calls = takeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Kind, "verify");
+    EXPECT_EQ(calls[0].Address, item.Canonical);
+    EXPECT_EQ(calls[0].Port, 8787);
+    EXPECT_GT(calls[0].Budget, Millis(3000));
+    EXPECT_LE(calls[0].Budget, Millis(4000));
+    EXPECT_TRUE(done(calls[0].Used));
+    EXPECT_FALSE(scanning());
+  }
+  EXPECT_EQ(posts(), 3);
+}
+
+TEST_F(ControllerTest, TypedAddressDuringASearchOrCheckIsDroppedButStillJudged) {
+  const std::vector<std::pair<std::string, std::function<void()>>> inFlight = {
+      {"search", [this] { startScan(Ctl); }},
+      {"typed check",
+       [this] {
+         Typed = "192.168.1.77";
+         manualConnect(Ctl);
+       }},
+  };
+  for (const auto& [name, begin] : inFlight) {
+    SCOPED_TRACE(name);
+    begin();
+    takeEvents();
+    ASSERT_EQ(queuedTasks(), 1u);
+
+    Typed = "192.168.1.50";
+    manualConnect(Ctl);
+    EXPECT_TRUE(takeEvents().empty());
+    Typed = "8.8.8.8";
+    manualConnect(Ctl);
+    EXPECT_EQ(takeEvents(), std::vector<Event>{warning(kBadAddress)});
+    EXPECT_EQ(queuedTasks(), 1u);
+
+    ASSERT_TRUE(runQueuedTask());
+    receiveStatus(Ctl);
+    takeEvents();
+    EXPECT_EQ(takeCalls().size(), 1u) << "only the first request reached the network";
+  }
+}
+
+TEST_F(ControllerTest, TypedAddressThatAnswersConnectsWithoutAMachineName) {
+  savePair(Folder.Path, kKasa);
+  Ctl.State.Saved = loadPair(Folder.Path);
+  Answering = [](const std::string& address) { return address == "192.168.1.50"; };
+  Typed = "192.168.1.50";
+
+  manualConnect(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  EXPECT_EQ(posts(), 1);
+  receiveStatus(Ctl);
+
+  EXPECT_EQ(takeEvents(),
+            (std::vector<Event>{status(kVerifying, "192.168.1.50:8787/pc adresi kontrol ediliyor"),
+                                connectedTo("192.168.1.50"), opened("192.168.1.50")}));
+  EXPECT_EQ(logLines(), std::vector<std::string>{"Connected 192.168.1.50 " + kManualOk});
+  const Pair typed{"", "192.168.1.50"};
+  EXPECT_EQ(loadPair(Folder.Path), typed) << "the remembered machine name is forgotten";
+  EXPECT_EQ(Ctl.State.Current, typed);
+  EXPECT_TRUE(connected());
+
+  // The next search has no name to look up.
+  takeCalls();
+  startScan(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  const auto calls = takeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Name, "");
+  EXPECT_EQ(calls[0].Address, "192.168.1.50");
+}
+
+TEST_F(ControllerTest, TypedAddressThatDoesNotAnswerWarnsWithTheFirewallHintOnce) {
+  Typed = "192.168.1.50";
+  manualConnect(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  receiveStatus(Ctl);
+
+  EXPECT_EQ(takeEvents(),
+            (std::vector<Event>{status(kVerifying, "192.168.1.50:8787/pc adresi kontrol ediliyor"),
+                                status(kNotConnected, kManualFailed),
+                                warning(kManualFailed + "\n\n" + kFirewall)}));
+  EXPECT_EQ(logLines(), std::vector<std::string>{"Not connected " + kManualFailed});
+  EXPECT_FALSE(readBytes(pairingFilePath(Folder.Path)).has_value()) << "a failure writes no record";
+  EXPECT_FALSE(connected());
+
+  // The error went with that result: applying it again shows the texts but no second box.
+  receiveStatus(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{status(kNotConnected, kManualFailed)});
+
+  // A later typed check that answers clears what the failed one left.
+  Answering = [](const std::string&) { return true; };
+  manualConnect(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  receiveStatus(Ctl);
+  const auto events = takeEvents();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Event& e) { return e.Kind == "warning"; }),
+            0);
+  EXPECT_TRUE(connected());
+}
+
+TEST_F(ControllerTest, WaiterAppOpensOnlyForAnAddressItWasNotOpenedFor) {
+  connectBySearch(kKasa);
+  EXPECT_EQ(takeEvents(),
+            (std::vector<Event>{searching(), connectedTo("192.168.1.20"), opened("192.168.1.20")}));
+
+  // Same address, new name: texts, log and record follow, Edge is not started again.
+  connectBySearch({"KASA2", "192.168.1.20"});
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), connectedTo("192.168.1.20")}));
+  EXPECT_EQ(loadPair(Folder.Path), (Pair{"KASA2", "192.168.1.20"}));
+  EXPECT_EQ(logLines().size(), 2u);
+
+  connectBySearch({"KASA", "192.168.1.21"});
+  EXPECT_EQ(takeEvents(),
+            (std::vector<Event>{searching(), connectedTo("192.168.1.21"), opened("192.168.1.21")}));
+
+  // A launch that fails leaves OpenedIP, so the next result for that address tries again.
+  LaunchSucceeds = false;
+  connectBySearch({"KASA", "192.168.1.22"});
+  connectBySearch({"KASA", "192.168.1.22"});
+  const auto events = takeEvents();
+  EXPECT_EQ(std::count(events.begin(), events.end(), opened("192.168.1.22")), 2);
+}
+
+TEST_F(ControllerTest, CheckSearchesWhenNotConnectedAndWaitsForARunningSearch) {
+  checkConnection(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{searching()});
+  EXPECT_EQ(queuedTasks(), 1u);
+
+  checkConnection(Ctl);
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_EQ(queuedTasks(), 1u);
+}
+
+TEST_F(ControllerTest, ReCheckOfARegisterThatStillAnswersChangesNothing) {
+  connectBySearch(kKasa);
+  takeEvents();
+  takeCalls();
+  const int postsBefore = posts();
+  Answering = [](const std::string&) { return true; };
+
+  checkConnection(Ctl);
+  EXPECT_FALSE(scanning()) << "a re-check is not a search";
+  ASSERT_TRUE(runQueuedTask());
+
+  const auto calls = takeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Kind, "verify");
+  EXPECT_EQ(calls[0].Address, "192.168.1.20");
+  EXPECT_EQ(calls[0].Port, 8787);
+  EXPECT_GT(calls[0].Budget, Millis(2000));
+  EXPECT_LE(calls[0].Budget, Millis(3000));
+  EXPECT_TRUE(done(calls[0].Used));
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_EQ(queuedTasks(), 0u);
+  EXPECT_EQ(posts(), postsBefore);
+  EXPECT_TRUE(connected());
+}
+
+TEST_F(ControllerTest, FailedReCheckStartsASearchFromItsTask) {
+  connectBySearch(kKasa);
+  takeEvents();
+  takeCalls();
+
+  checkConnection(Ctl);
+  EXPECT_TRUE(takeEvents().empty());
+  ASSERT_TRUE(runQueuedTask());
+
+  const auto events = takeEvents();
+  ASSERT_EQ(events, std::vector<Event>{searching()});
+  EXPECT_NE(events[0].Thread, std::this_thread::get_id()) << "the status is set from the re-check task";
+  EXPECT_TRUE(scanning());
+  EXPECT_TRUE(connected()) << "connected until the new result is applied";
+
+  takeCalls();
+  ASSERT_TRUE(runQueuedTask());
+  const auto calls = takeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Kind, "find");
+  EXPECT_EQ(calls[0].Name, "KASA");
+  EXPECT_EQ(calls[0].Address, "192.168.1.20") << "the new search tries the old address first";
+}
+
+TEST_F(ControllerTest, ReCheckDoesNotHoldBackASearchAndItsOwnSearchIsThenDropped) {
+  connectBySearch(kKasa);
+  takeEvents();
+
+  checkConnection(Ctl);  // re-check waiting
+  startScan(Ctl);        // the button, meanwhile
+  EXPECT_EQ(takeEvents(), std::vector<Event>{searching()});
+  EXPECT_EQ(queuedTasks(), 2u);
+
+  ASSERT_TRUE(runQueuedTask());  // the re-check fails, but a search already runs
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_EQ(queuedTasks(), 1u);
+}
+
+TEST_F(ControllerTest, CallsMadeBehindAnOpenWarningBoxDoNotDeadlock) {
+  Typed = "192.168.1.50";
+  manualConnect(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  takeEvents();
+
+  // While the box is open: the posted result is applied again, a tick and both buttons arrive, and a
+  // whole search runs and its result is applied, all nested inside the outer receiveStatus.
+  bool boxOpened = false;
+  DuringWarning = [this, &boxOpened] {
+    if (std::exchange(boxOpened, true)) return;
+    receiveStatus(Ctl);
+    checkConnection(Ctl);
+    startScan(Ctl);
+    manualConnect(Ctl);
+    SearchAnswer = [](const Pair&) { return selecting(kKasa, "Ana kasa bulundu"); };
+    ASSERT_TRUE(runQueuedTask());
+    receiveStatus(Ctl);
+  };
+  receiveStatus(Ctl);
+
+  ASSERT_TRUE(boxOpened);
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{status(kNotConnected, kManualFailed),
+                                              warning(kManualFailed + "\n\n" + kFirewall),
+                                              status(kNotConnected, kManualFailed), searching(),
+                                              connectedTo("192.168.1.20"), opened("192.168.1.20")}));
+  EXPECT_EQ(queuedTasks(), 0u);
+  EXPECT_TRUE(connected());
+  EXPECT_EQ(loadPair(Folder.Path), kKasa);
+  EXPECT_EQ(logLines(),
+            (std::vector<std::string>{"Not connected " + kManualFailed, "Not connected " + kManualFailed,
+                                      "Connected 192.168.1.20 Ana kasa bulundu"}));
+}
+
+TEST_F(ControllerTest, ConcurrentRequestsKeepOneSearchOrTypedCheckInFlight) {
+  // Tasks really run in the background here, beside the "UI thread" below.
+  RunAtOnce = true;
+  CheckLock = false;  // task threads take the lock for real, so a probe from here would race them
+  const std::string typedAddress = "192.168.1.50";
+  std::atomic<int> inFlight{0};
+  std::atomic<int> mostInFlight{0};
+  std::atomic<int> searchesAndChecks{0};
+  std::atomic<int> reChecks{0};
+  const auto enter = [&] {
+    const int now = ++inFlight;
+    int seen = mostInFlight.load();
+    while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {
+    }
+    ++searchesAndChecks;
+    std::this_thread::yield();
+  };
+  std::atomic<int> turn{0};
+  SearchAnswer = [&](const Pair&) {
+    enter();
+    const ScanResult result = (++turn % 2 == 0) ? selecting(kKasa, kRememberedFound) : nothing(kNothingFound);
+    --inFlight;
+    return result;
+  };
+  Answering = [&](const std::string& address) {
+    if (address != typedAddress) return ++reChecks % 2 == 0;  // a re-check of the current register
+    enter();
+    --inFlight;
+    return false;  // keeps Current on the searched register, so re-checks stay apart from typed checks
+  };
+
+  int applied = 0;
+  const auto applyPosted = [&] {
+    while (applied < posts()) {
+      ++applied;
+      receiveStatus(Ctl);
+    }
+  };
+  // Waits for the next post by watching the relaxed counter, which orders nothing: whatever the
+  // result carries must reach this thread through the controller's lock alone.
+  const auto awaitPost = [&] {
+    const auto limit = Clock::now() + std::chrono::seconds(20);
+    while (posts() <= applied) {
+      if (Clock::now() > limit) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  };
+  Typed = typedAddress;
+  for (int round = 0; round < 100; ++round) {
+    // One search or typed check starts (or one already runs), and every other request arrives while
+    // it is in flight.
+    if (round % 2 == 0) {
+      startScan(Ctl);
+    } else {
+      manualConnect(Ctl);
+    }
+    checkConnection(Ctl);
+    startScan(Ctl);
+    manualConnect(Ctl);
+    if (!awaitPost()) {
+      joinAll();  // the stand-ins refer to this test's locals
+      FAIL() << "round " << round << ": nothing was posted";
+    }
+    applyPosted();
+  }
+  joinAll();
+  applyPosted();
+
+  EXPECT_EQ(mostInFlight.load(), 1);
+  EXPECT_GT(searchesAndChecks.load(), 0);
+  EXPECT_EQ(posts(), searchesAndChecks.load()) << "every search and typed check posts exactly once";
+  EXPECT_FALSE(scanning());
+}
+
+}  // namespace

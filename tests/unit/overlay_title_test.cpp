@@ -1,0 +1,56 @@
+// The overlay's title rule: upper-cased (neutral simple mapping) title containing "VELMOR RESTORAN".
+#include "connection/overlay_title.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(OverlayTitle, MatchesTheMarkerInAnyCaseAnywhereInTheTitle) {
+  struct Case {
+    std::string Title;
+    bool Matches;
+  };
+  const Case cases[] = {
+      {"VELMOR RESTORAN", true},
+      {"Velmor Restoran - Garson", true},
+      {"velmor restoran", true},
+      {"VELMOR RESTORANX", true},
+      {"Garson | VeLmOr ReStOrAn | Microsoft Edge", true},
+      // Long s upper-cases to S under the simple mapping.
+      {"velmor re\u017Ftoran", true},
+      // The marker holds no I, so neither Turkish i form can make or break a match...
+      {"VELMOR RESTORAN \u0130\u015ELEMLER", true},
+      {"\u0131\u0130 velmor restoran i\u0307", true},
+      // ...and a dotted capital never stands in for another letter.
+      {"VELMOR RESTOR\u0130N", false},
+      {"", false},
+      {"VELMOR  RESTORAN", false},
+      {"VELMOR RESTORA", false},
+      {"VELMORRESTORAN", false},
+      {"VELMOR\u00A0RESTORAN", false},
+      {"VELMOR_RESTORAN", false},
+      {"Yeni sekme - Microsoft Edge", false},
+      {"VELMOR EK KULLANICI", false},
+      {"VELMOR Masa\u00FCst\u00FC", false},
+      // Look-alikes outside ASCII stay what they are: fullwidth capitals are not ASCII capitals.
+      {"\uFF36\uFF25\uFF2C\uFF2D\uFF2F\uFF32 RESTORAN", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    EXPECT_EQ(overlayTitleMatches(c.Title), c.Matches);
+  }
+}
+
+TEST(OverlayTitle, BrokenBytesNeverMatchButDoNotHideTheTextAroundThem) {
+  EXPECT_FALSE(overlayTitleMatches("VELMOR\xC2 RESTORAN"));
+  EXPECT_FALSE(overlayTitleMatches("VELMOR R\xFF\x45STORAN"));  // \x45 is E
+  // 0xC1 0x85 is an overlong encoding of 'E': invalid, so not an E.
+  EXPECT_FALSE(overlayTitleMatches("VELMOR R\xC1\x85STORAN"));
+  // A truncated sequence right before the marker takes only its own bytes.
+  EXPECT_TRUE(overlayTitleMatches("\xE2\x82velmor restoran"));
+  EXPECT_TRUE(overlayTitleMatches("velmor restoran\xF0\x9F"));
+}
+
+}  // namespace
