@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# GUI scenarios of a connection by typed address to a simulated register: the texts, the log and the
+# pairing record, Edge's command line, the desktop-return overlay, a second start, and closing.
+set -euo pipefail
+source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+
+lab_init
+lab_host pc 192.168.1.50/24
+lab_host reg 192.168.1.20/24
+gui_init pc
+
+REGISTER=192.168.1.20
+URL="http://$REGISTER:8787/pc?ek=1"
+# One argument as Windows command lines quote it: in double quotes only when it holds a space or
+# a tab (none of these arguments holds a double quote).
+win_arg() {
+  case $1 in
+    *[[:blank:]]*) printf '"%s"' "$1" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+# Here the Edge path has spaces ("Program Files (x86)") and the profile path has none.
+EDGE_COMMAND="$(win_arg "$GUI_PROGRAMFILES_X86\Microsoft\Edge\Application\msedge.exe") --app=$URL"
+EDGE_COMMAND+=" --start-fullscreen --no-first-run $(win_arg "--user-data-dir=$GUI_LOCALAPPDATA\VELMOR\EkKullanici\WebProfile")"
+OVERLAY_X=$((GUI_SCREEN_WIDTH - 594))
+
+gui_app_start
+drv_ok "main window" wait-window "$GUI_MAIN" 30000 visible >/dev/null
+# The register comes up only after the first search has given up, so that the connection below is
+# the typed address's and not the search's.
+gui_wait_search_end
+sim_start reg "$LAB_DIR/sim.log" --name KASA
+
+# --- a typed address of a register connects ---
+drv_ok "type the address" type "$GUI_EDIT" "$REGISTER" >/dev/null
+drv_ok "connect by address" click "$GUI_BUTTON_CONNECT" >/dev/null
+drv_ok "connected" wait-text "$GUI_STATUS" "ANA KASAYA BAĞLANDI" 10000 >/dev/null
+out=$(drv_ok "connected" texts)
+check "connected texts" "$out" \
+  "r['controls'][2]['text']=='ANA KASAYA BAĞLANDI: $REGISTER'
+   and r['controls'][3]['text']=='Garson kullanıcı adı ve şifrenizle giriş yapabilirsiniz. Yanıtlar ana kasaya kaydedilir.'"
+out=$(drv message-box 1500) && lab_fail "a warning box came with the connection: $out"
+grep -q '"GET /pc' "$LAB_DIR/sim.log" || lab_fail "the register saw no request: $(cat "$LAB_DIR/sim.log")"
+
+log=$GUI_DATA/baglanti.log
+grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Connected $REGISTER Manuel ana kasa bağlantısı doğrulandı\$" "$log" ||
+  lab_fail "no log line for the connection: $(cat "$log")"
+grep -Eq "^[0-9-]{10} [0-9:]{8} Opened http://$REGISTER:8787/pc\\?ek=1\$" "$log" ||
+  lab_fail "no log line for the launch: $(cat "$log")"
+printf '{\n  "machineName": "",\n  "ip": "%s"\n}' "$REGISTER" | cmp -s - "$GUI_DATA/AnaKasa.json" ||
+  lab_fail "pairing record: $(cat "$GUI_DATA/AnaKasa.json" 2>&1)"
+echo "log and pairing record: ok"
+
+# --- Edge started once with the waiter page, and its window in front ---
+drv_ok "Edge window" wait-window "$GUI_EDGE_TITLE" 10000 foreground >/dev/null
+[ "$(wc -l <"$GUI_EDGE_LOG")" -eq 1 ] || lab_fail "Edge started more than once: $(cat "$GUI_EDGE_LOG")"
+[ "$(cat "$GUI_EDGE_LOG")" = "$EDGE_COMMAND" ] ||
+  lab_fail "Edge command line: $(cat "$GUI_EDGE_LOG"), expected: $EDGE_COMMAND"
+echo "Edge command line: ok"
+
+# --- the overlay shows while the waiter application is in front ---
+out=$(drv_ok "overlay shown" wait-window "$GUI_OVERLAY" 3000 visible)
+shot overlay-over-edge
+check "overlay placement" "$out" \
+  "r['rect']=={'x':$OVERLAY_X,'y':10,'width':180,'height':44} and r['topmost'] and r['title']=='VELMOR Masaüstü'
+   and not r['foreground'] and r['count']==1"
+out=$(drv_ok "overlay button" texts "$GUI_OVERLAY")
+check "overlay button" "$out" \
+  "[(c['id'], c['class'].lower(), c['text'], c['rect']) for c in r['controls']]
+   == [(106, 'button', '\u2b05 MASAÜSTÜNE DÖN', {'x':0,'y':0,'width':180,'height':44})]"
+
+# --- a second start brings the main window forward; the overlay hides behind it ---
+drv_ok "minimise" minimize "$GUI_MAIN" >/dev/null
+drv_ok "Edge in front" foreground "$GUI_EDGE_TITLE" >/dev/null
+status=0
+lab_wine pc "$GUI_APP" 2>>"$LAB_DIR/app.log" || status=$?
+[ "$status" -eq 0 ] || lab_fail "the second instance exited with $status"
+out=$(drv_ok "after the second start" window "$GUI_MAIN")
+check "second instance restores the first" "$out" "r['count']==1 and not r['iconic'] and r['foreground']"
+drv_ok "overlay hidden behind another window" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
+shot second-instance-overlay-hidden
+echo "overlay hides when another window is in front: ok"
+
+drv_ok "Edge in front again" foreground "$GUI_EDGE_TITLE" >/dev/null
+drv_ok "overlay shown again" wait-window "$GUI_OVERLAY" 3000 visible >/dev/null
+
+# --- pressing the overlay hides it, then sends Windows+D ---
+# The driver's low-level keyboard hook sees the injected keys and samples the overlay as each one
+# arrives. Nothing under Wine acts on Windows+D, so Edge stays in front and the next tick shows the
+# overlay again: only the press itself can be checked here.
+out=$(drv_ok "press the overlay" click-overlay 5000)
+shot overlay-pressed
+check "overlay press: hidden, then the Windows+D chord" "$out" \
+  "r['visibleBefore'] and [(k['vk'], k['up']) for k in r['keys']] == [(0x5B, False), (0x44, False), (0x44, True), (0x5B, True)]
+   and all(k['injected'] and not k['overlayVisible'] for k in r['keys'])"
+
+# --- "UYGULAMAYI AÇ" while connected starts Edge again, with the same command line ---
+drv_ok "open again" click "$GUI_BUTTON_OPEN" >/dev/null
+gui_wait_lines "$GUI_EDGE_LOG" 2 10
+[ "$(sed -n 2p "$GUI_EDGE_LOG")" = "$EDGE_COMMAND" ] || lab_fail "second launch: $(cat "$GUI_EDGE_LOG")"
+out=$(drv message-box 1000) && lab_fail "a warning box came with the second launch: $out"
+echo "open while connected: ok"
+
+# --- closing the main window ends the program; Edge stays ---
+drv_ok "close" close "$GUI_MAIN" >/dev/null
+gui_app_wait_exit 10
+[ "$GUI_APP_STATUS" -eq 0 ] || lab_fail "EkKullanici.exe exited with $GUI_APP_STATUS after closing"
+out=$(drv overlay) || true
+check "overlay gone with the program" "$out" "not r['exists']"
+out=$(drv_ok "Edge still open" window "$GUI_EDGE_TITLE")
+check "Edge still open" "$out" "r['exists'] and r['visible']"
+shot closed
+echo "connect: all scenarios passed"
