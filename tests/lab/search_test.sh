@@ -22,15 +22,8 @@ SIM_PIDS=()
 # sim_start HOST LOG ARGS...: a register-sim on HOST (ports 8787/48240), returned once it listens.
 sim_start() {
   local host=$1 log=$2; shift 2
-  local fifo; fifo=$(mktemp -u "$LAB_DIR/ready.XXXX")
-  mkfifo "$fifo"
-  local fd
-  exec {fd}<>"$fifo"
-  lab_spawn "$host" "$sim" --bind 0.0.0.0 "$@" >"$fifo" 2>"$log"
+  lab_spawn_ready "$host" "$log" "$sim" --bind 0.0.0.0 "$@"
   SIM_PIDS+=("$LAB_LAST_PID")
-  local ready
-  read -r -t 10 -u "$fd" ready || lab_fail "register-sim on $host did not start (see $log)"
-  exec {fd}<&-
 }
 sims_stop() {
   local pid
