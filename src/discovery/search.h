@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "discovery/discovery.h"
+#include "discovery/offer.h"
 #include "os/bounded_queue.h"
 #include "os/context.h"
 
@@ -17,7 +18,7 @@ inline constexpr Millis kSweepTimeout{11000};
 // Where a search looks. The program uses the defaults; tests point it at loopback servers.
 struct SearchSetup {
   int HttpPort = kRegisterHttpPort;
-  int UdpPort = 48240;
+  int UdpPort = kDiscoveryPort;
   std::function<ScanTargets()> Targets;  // empty: networkIPs
   std::function<std::vector<std::string>(const Context&, const std::string&)> Lookup;  // empty: lookupPairedHost
 };

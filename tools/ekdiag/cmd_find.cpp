@@ -3,14 +3,13 @@
 #include <chrono>
 #include <iostream>
 
+#include "connection/controller.h"
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
 #include "discovery/search.h"
 #include "ekdiag.h"
 
 namespace {
-constexpr Millis kSearchContext{13000};
-
 nlohmann::ordered_json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }
 }  // namespace
 
@@ -35,7 +34,7 @@ int runFind(const Args& args) {
   }
 
   const auto started = Clock::now();
-  const auto result = findMain(withTimeout(backgroundContext(), kSearchContext), saved.Name, saved.IP);
+  const auto result = findMain(withTimeout(backgroundContext(), kSearchTimeout), saved.Name, saved.IP);
   const auto elapsed = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
 
   auto found = nlohmann::ordered_json::array();

@@ -3,13 +3,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include "connection/controller.h"
 #include "discovery/discovery.h"
+#include "discovery/search.h"
 #include "ekdiag.h"
 
 namespace {
-constexpr int kDefaultPort = 8787;
-constexpr Millis kProbeContext{4000};
-
 bool parsePort(const std::string& text, int& port) {
   int value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -23,7 +22,7 @@ bool parsePort(const std::string& text, int& port) {
 int runProbe(const Args& args) {
   std::string address;
   bool haveAddress = false;
-  int port = kDefaultPort;
+  int port = kRegisterHttpPort;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--port") {
       if (i + 1 >= args.size() || !parsePort(args[i + 1], port))
@@ -39,7 +38,7 @@ int runProbe(const Args& args) {
   if (!haveAddress) return usageError("probe needs an address.");
 
   const auto started = Clock::now();
-  const auto outcome = probeRegister(withTimeout(backgroundContext(), kProbeContext), address, port);
+  const auto outcome = probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), address, port);
   const auto elapsed = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
   printJson({{"address", address},
              {"port", port},
