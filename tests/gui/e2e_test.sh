@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# End-to-end GUI scenarios of the automatic search, run one after another on the same waiter PC:
+# the first sweep, a restart on the remembered address, a lost and returning register, a register
+# that moved to a new address, two registers with no record, and a damaged or empty record.
+set -euo pipefail
+source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+
+lab_init
+lab_host pc 192.168.1.50/24
+lab_host reg20 192.168.1.20/24
+lab_host reg30 192.168.1.30/24
+gui_init pc
+
+LOG=$GUI_DATA/baglanti.log
+RECORD=$GUI_DATA/AnaKasa.json
+CONNECTED_DETAIL="Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alınır."
+OPENED_DETAIL="Garson kullanıcı adı ve şifrenizle giriş yapabilirsiniz. Yanıtlar ana kasaya kaydedilir."
+LOST_STATUS="BAĞLANTI KOPTU / ANA KASA BULUNAMADI"
+NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı"
+SEVERAL="Birden fazla VELMOR ana kasa bulundu. Doğru IP adresini seçin"
+
+now_ms() { date +%s%3N; }
+count_lines() { if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi; }
+url_of() { echo "http://$1:8787/pc?ek=1"; }
+# An extended regular expression matching TEXT literally.
+ere() { sed 's/[][\.*^$?+(){}|]/\\&/g' <<<"$1"; }
+
+# --- registers: one register-sim per lab host, each start with a log of its own ---
+declare -A SIM_PID SIM_LOG
+SIM_STARTS=0
+sim_up() {
+  SIM_STARTS=$((SIM_STARTS + 1))
+  SIM_LOG[$1]=$LAB_DIR/sim-$1-$SIM_STARTS.log
+  sim_start "$1" "${SIM_LOG[$1]}" --name "$2"
+  SIM_PID[$1]=$LAB_LAST_PID
+}
+sim_down() {
+  kill "${SIM_PID[$1]}"
+  wait "${SIM_PID[$1]}" 2>/dev/null || true
+}
+# sim_count HOST REGEX: how many lines of the register's current log match.
+sim_count() { grep -Ec "$2" "${SIM_LOG[$1]}" || true; }
+
+# --- the program: started and closed like a user would, the log read from where a start began ---
+# log_mark: from here on wait_log and log_count read only new lines, and time from this moment.
+log_mark() {
+  LOG_MARK=$(count_lines "$LOG")
+  START_MS=$(now_ms)
+}
+app_start() {
+  log_mark
+  gui_app_start
+}
+app_stop() {
+  drv_ok "close" close "$GUI_MAIN" >/dev/null
+  gui_app_wait_exit 10
+  [ "$GUI_APP_STATUS" -eq 0 ] || lab_fail "EkKullanici.exe exited with $GUI_APP_STATUS after closing"
+}
+# log_since: the log lines written since the last mark.
+log_since() { tail -n +"$((LOG_MARK + 1))" "$LOG" 2>/dev/null || true; }
+# wait_log EVENT_ERE TIMEOUT_S: waits for a log line since the mark whose event text matches the
+# whole expression; the milliseconds from the mark to that moment go to LOG_AT_MS.
+wait_log() {
+  local pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ($1)\$"
+  local deadline=$((SECONDS + $2))
+  until log_since | grep -Eq "$pattern"; do
+    [ "$SECONDS" -lt "$deadline" ] || lab_fail "no log line /$1/ within $2 s; since the start: $(log_since)"
+    sleep 0.05
+  done
+  LOG_AT_MS=$(($(now_ms) - START_MS))
+}
+# log_count EVENT_ERE: how many log lines since the mark match.
+log_count() { log_since | grep -Ec "^[0-9-]{10} [0-9:]{8} ($1)\$" || true; }
+
+# shot_main NAME: a screenshot with the main window brought in front of the stand-in Edge.
+shot_main() {
+  drv_ok "main window in front" foreground "$GUI_MAIN" >/dev/null
+  drv_ok "overlay hidden behind the main window" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
+  shot "$1"
+}
+expect_texts() {
+  local out
+  out=$(drv_ok "$1" texts)
+  check "$1" "$out" "r['controls'][2]['text']==v[0] and r['controls'][3]['text']==v[1]" "$2" "$3"
+}
+expect_record() {
+  printf '{\n  "machineName": "%s",\n  "ip": "%s"\n}' "$1" "$2" | cmp -s - "$RECORD" ||
+    lab_fail "pairing record, expected ($1, $2): $(cat "$RECORD" 2>&1)"
+  echo "pairing record ($1, $2): ok"
+}
+# expect_edge COUNT ADDRESS: the stand-in Edge has been started COUNT times, the last for ADDRESS.
+expect_edge() {
+  gui_wait_lines "$GUI_EDGE_LOG" "$1" 10
+  [ "$(count_lines "$GUI_EDGE_LOG")" -eq "$1" ] || lab_fail "Edge started more than $1 times: $(cat "$GUI_EDGE_LOG")"
+  tail -n 1 "$GUI_EDGE_LOG" | grep -qF -- " --app=$(url_of "$2") " ||
+    lab_fail "Edge start $1 is not for $2: $(tail -n 1 "$GUI_EDGE_LOG")"
+  echo "Edge start $1 for $2: ok"
+}
+# A result that opened the waiter application: connected texts with the launch detail, one
+# "Opened" line for the address, and the stand-in Edge started for it.
+expect_opened() {
+  local address=$1 edge_count=$2
+  wait_log "Opened $(ere "$(url_of "$address")")" 10
+  expect_texts "connected to $address, application opened" "ANA KASAYA BAĞLANDI: $address" "$OPENED_DETAIL"
+  expect_edge "$edge_count" "$address"
+}
+
+# ==== 1. first start, no record: the sweep finds the one register by HTTP and by its offer ====
+sim_up reg20 KASA
+[ ! -e "$RECORD" ] || lab_fail "a pairing record exists before the first start"
+app_start
+wait_log "Connected 192\.168\.1\.20 Ana kasa doğrudan yerel ağda bulundu" 40
+SWEEP_MS=$LOG_AT_MS
+expect_opened 192.168.1.20 1
+shot first-start-sweep
+expect_record KASA 192.168.1.20
+[ "$(sim_count reg20 '"GET /pc')" -ge 1 ] && [ "$(sim_count reg20 'discovery -> offer')" -ge 1 ] ||
+  lab_fail "the sweep did not reach the register by HTTP and by discovery: $(cat "${SIM_LOG[reg20]}")"
+drv_ok "Edge window" wait-window "$GUI_EDGE_TITLE" 10000 foreground >/dev/null
+[ "$(log_count 'Opened .*')" -eq 1 ] && [ "$(count_lines "$GUI_EDGE_LOG")" -eq 1 ] ||
+  lab_fail "the waiter application was opened more than once: $(log_since)"
+echo "first start: sweep connected in $SWEEP_MS ms (from the program's start)"
+
+# ==== 2. restart: the remembered address answers at once, without a sweep ====
+app_stop
+discoveries=$(sim_count reg20 'discovery')
+app_start
+wait_log "Connected 192\.168\.1\.20 Kayıtlı ana kasa bulundu" 10
+REMEMBERED_MS=$LOG_AT_MS
+[ "$REMEMBERED_MS" -lt 10000 ] || lab_fail "the remembered address took $REMEMBERED_MS ms"
+[ "$(sim_count reg20 'discovery')" -eq "$discoveries" ] ||
+  lab_fail "a sweep ran although the remembered address answered: $(cat "${SIM_LOG[reg20]}")"
+# After a restart nothing has been opened yet, so the connection opens the application again.
+expect_opened 192.168.1.20 2
+shot restart-remembered
+echo "restart: remembered address connected in $REMEMBERED_MS ms (from the program's start)"
+
+# ==== 3. the register stops while connected, then comes back at the same address ====
+sim_down reg20
+log_mark
+wait_log "Not connected $(ere "$NOT_FOUND")" 32
+lost_ms=$LOG_AT_MS
+# One re-check period (15 s) and one search (13 s at most), with a little room for the polling.
+[ "$lost_ms" -le 30000 ] || lab_fail "the lost register was noticed only after $lost_ms ms"
+expect_texts "register lost" "$LOST_STATUS" "$NOT_FOUND"
+shot_main register-lost
+expect_record KASA 192.168.1.20
+echo "register stopped: shown as lost after $lost_ms ms"
+
+sim_up reg20 KASA
+log_mark
+# The next tick's search finds the remembered address; a search already sweeping when the
+# register came back may find it there instead, by its name.
+wait_log "Connected 192\.168\.1\.20 (Kayıtlı ana kasa bulundu|Eşleştirilmiş ana kasa bulundu)" 32
+back_ms=$LOG_AT_MS
+[ "$back_ms" -le 30000 ] || lab_fail "the returning register was connected only after $back_ms ms"
+# Already opened for this address: no second launch, so the detail stays the connection's own.
+expect_texts "register back" "ANA KASAYA BAĞLANDI: 192.168.1.20" "$CONNECTED_DETAIL"
+[ "$(log_count 'Opened .*')" -eq 0 ] || lab_fail "the application was opened again: $(log_since)"
+[ "$(count_lines "$GUI_EDGE_LOG")" -eq 2 ] || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
+shot_main register-back
+echo "register back: connected again after $back_ms ms, no second launch"
+
+# ==== 4. the register moves to a new address under the same name ====
+app_stop
+sim_down reg20
+sim_up reg30 KASA
+lab_hosts_entry pc "192.168.1.30 KASA.local"
+app_start
+wait_log "Connected 192\.168\.1\.30 Ana kasa yeni IP adresinden bulundu" 20
+moved_ms=$LOG_AT_MS
+[ "$(sim_count reg30 'discovery')" -eq 0 ] || lab_fail "a sweep ran although the name resolved"
+expect_opened 192.168.1.30 3
+expect_record KASA 192.168.1.30
+shot register-moved
+echo "register moved: found by name in $moved_ms ms"
+
+# ==== 5. two registers and no record: the user picks one by typing its address ====
+app_stop
+rm -f "$RECORD"
+sim_up reg20 KASA2
+app_start
+wait_log "Not connected $(ere "$SEVERAL")" 40
+expect_texts "two registers" "$LOST_STATUS" "$SEVERAL"
+[ ! -e "$RECORD" ] || lab_fail "a record was written without a choice: $(cat "$RECORD")"
+[ "$(count_lines "$GUI_EDGE_LOG")" -eq 3 ] || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
+shot two-registers
+# While not connected every 15 s tick starts a search, and a typed address is dropped while one
+# runs; so the address is entered between searches, again if a tick came first.
+connected=""
+for attempt in 1 2 3; do
+  drv_ok "between searches" wait-not-text "$GUI_STATUS" "ANA KASA ARANIYOR..." 20000 >/dev/null
+  drv_ok "type the address" type "$GUI_EDIT" 192.168.1.20 >/dev/null
+  drv_ok "connect by address" click "$GUI_BUTTON_CONNECT" >/dev/null
+  if drv wait-text "$GUI_STATUS" "ANA KASAYA BAĞLANDI: 192.168.1.20" 6000 >/dev/null; then
+    connected=yes
+    break
+  fi
+done
+[ -n "$connected" ] || lab_fail "the typed address did not connect: $(drv texts)"
+wait_log "Connected 192\.168\.1\.20 Manuel ana kasa bağlantısı doğrulandı" 5
+expect_opened 192.168.1.20 4
+expect_record "" 192.168.1.20
+out=$(drv message-box 1000) && lab_fail "a warning box came with the typed address: $out"
+shot two-registers-typed
+echo "two registers: the typed address connected (attempt $attempt)"
+
+# ==== 6. a damaged or an empty record: the search runs as without one and rewrites it ====
+sim_down reg30
+edge_count=4
+declare -A BAD_RECORDS=([cut-short]=$'{\n  "machineName": "KA' [empty]="")
+for kind in cut-short empty; do
+  app_stop
+  printf '%s' "${BAD_RECORDS[$kind]}" >"$RECORD"
+  app_start
+  wait_log "Connected 192\.168\.1\.20 Ana kasa doğrudan yerel ağda bulundu" 40
+  echo "$kind record: sweep connected in $LOG_AT_MS ms"
+  edge_count=$((edge_count + 1))
+  expect_opened 192.168.1.20 "$edge_count"
+  expect_record KASA2 192.168.1.20
+  shot "record-$kind"
+done
+
+app_stop
+echo "times from the program's start to connected: sweep $SWEEP_MS ms, remembered address $REMEMBERED_MS ms"
+echo "e2e: all scenarios passed"
