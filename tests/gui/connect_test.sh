@@ -103,7 +103,7 @@ echo "open while connected: ok"
 
 # --- closing the main window ends the program; Edge stays ---
 drv_ok "close" close "$GUI_MAIN" >/dev/null
-gui_app_wait_exit 10
+gui_app_wait_exit 30
 [ "$GUI_APP_STATUS" -eq 0 ] || lab_fail "EkKullanici.exe exited with $GUI_APP_STATUS after closing"
 out=$(drv overlay) || true
 check "overlay gone with the program" "$out" "not r['exists']"

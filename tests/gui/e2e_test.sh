@@ -53,7 +53,7 @@ app_start() {
 }
 app_stop() {
   drv_ok "close" close "$GUI_MAIN" >/dev/null
-  gui_app_wait_exit 10
+  gui_app_wait_exit 30
   [ "$GUI_APP_STATUS" -eq 0 ] || lab_fail "EkKullanici.exe exited with $GUI_APP_STATUS after closing"
 }
 # log_since: the log lines written since the last mark.

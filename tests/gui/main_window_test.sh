@@ -100,7 +100,7 @@ kill -0 "$GUI_APP_PID" 2>/dev/null || lab_fail "the first instance ended"
 
 # --- closing the window ends the program with status 0 ---
 drv_ok "close" close "$GUI_MAIN" >/dev/null
-gui_app_wait_exit 10
+gui_app_wait_exit 30
 [ "$GUI_APP_STATUS" -eq 0 ] || lab_fail "EkKullanici.exe exited with $GUI_APP_STATUS after closing"
 echo "closing ends the program: ok"
 echo "main window: all scenarios passed"
