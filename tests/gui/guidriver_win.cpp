@@ -290,15 +290,19 @@ int cmdTexts(const Args& args) {
   return kOk;
 }
 
+// The main window's control named by selector, or nullptr after saying on stderr that it is missing.
+HWND mainControl(const std::wstring& selector) {
+  HWND main = mainWindow();
+  HWND control = main ? findControl(main, selector) : nullptr;
+  if (!control) std::fprintf(stderr, "guidriver: no control %s in the main window\n", toUtf8(selector).c_str());
+  return control;
+}
+
 // type SELECTOR TEXT: replaces the control's text, as a paste would.
 int cmdType(const Args& args) {
   if (args.size() != 2) return usage("type SELECTOR TEXT");
-  HWND main = mainWindow();
-  HWND control = main ? findControl(main, args[0]) : nullptr;
-  if (!control) {
-    std::fprintf(stderr, "guidriver: no control %s in the main window\n", toUtf8(args[0]).c_str());
-    return kNotFound;
-  }
+  HWND control = mainControl(args[0]);
+  if (!control) return kNotFound;
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(args[1].c_str()),
                            SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
@@ -310,12 +314,8 @@ int cmdType(const Args& args) {
 // click SELECTOR: posted, so a warning box opened by the click does not block the driver.
 int cmdClick(const Args& args) {
   if (args.size() != 1) return usage("click SELECTOR");
-  HWND main = mainWindow();
-  HWND control = main ? findControl(main, args[0]) : nullptr;
-  if (!control) {
-    std::fprintf(stderr, "guidriver: no control %s in the main window\n", toUtf8(args[0]).c_str());
-    return kNotFound;
-  }
+  HWND control = mainControl(args[0]);
+  if (!control) return kNotFound;
   return PostMessageW(control, BM_CLICK, 0, 0) ? kOk : kNotFound;
 }
 
