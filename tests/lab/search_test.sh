@@ -5,10 +5,7 @@ set -euo pipefail
 source "$EK_SOURCE_DIR/scripts/lab"
 
 sim=$EK_NATIVE_BIN/register-sim
-native=$EK_NATIVE_BIN/ekdiag
-windows=$EK_WINDOWS_BIN/ekdiag.exe
-[ -x "$sim" ] && [ -x "$native" ] || lab_fail "native tools not built in $EK_NATIVE_BIN"
-[ -f "$windows" ] || lab_fail "Windows ekdiag.exe not built: $windows"
+lab_need_tools ekdiag register-sim
 
 lab_init
 lab_host client 192.168.1.50/24
@@ -51,11 +48,7 @@ NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunuc
 find_with() {
   local build=$1 host=$2; shift 2
   local status=0 out
-  if [ "$build" = linux ]; then
-    out=$(lab_exec "$host" "$native" find "$@") || status=$?
-  else
-    out=$(lab_wine "$host" "$windows" find "$@") || status=$?
-  fi
+  out=$(lab_tool "$build" "$host" ekdiag find "$@") || status=$?
   [ "$status" -le 1 ] || lab_fail "$build find $* exited with $status"
   printf '%s' "$out"
 }
@@ -116,6 +109,5 @@ scenarios() {
   expect "$b empty /24" "$out" "r['found']==[] and r['message']=='$NOT_FOUND' and 3000<=r['elapsedMs']<5000"
 }
 
-scenarios linux
-scenarios windows
+for build in $(lab_builds); do scenarios "$build"; done
 echo "search: all scenarios passed"

@@ -5,10 +5,7 @@
 set -euo pipefail
 source "$EK_SOURCE_DIR/scripts/lab"
 
-native=$EK_NATIVE_BIN/ekdiag
-windows=$EK_WINDOWS_BIN/ekdiag.exe
-[ -x "$native" ] || lab_fail "Linux ekdiag not built: $native"
-[ -f "$windows" ] || lab_fail "Windows ekdiag.exe not built: $windows (build the windows preset first)"
+lab_need_tools ekdiag
 
 lab_init
 lab_host single 192.168.1.50/24
@@ -31,12 +28,9 @@ print(f"{label}: {len(got['hosts'])} hosts, broadcasts {got['broadcasts']}")
 PY
 }
 
-out=$(lab_exec single "$native" targets) || lab_fail "linux single: ekdiag targets failed"
-check "linux single" "$out" 50
-out=$(lab_exec double "$native" targets) || lab_fail "linux double: ekdiag targets failed"
-check "linux double" "$out"
-out=$(lab_wine single "$windows" targets) || lab_fail "windows single: ekdiag.exe targets failed"
-check "windows single" "$out" 50
-out=$(lab_wine double "$windows" targets) || lab_fail "windows double: ekdiag.exe targets failed"
-check "windows double" "$out"
-echo "targets: all checks passed"
+for build in $(lab_builds); do
+  out=$(lab_tool "$build" single ekdiag targets) || lab_fail "$build single: ekdiag targets failed"
+  check "$build single" "$out" 50
+  out=$(lab_tool "$build" double ekdiag targets) || lab_fail "$build double: ekdiag targets failed"
+  check "$build double" "$out"
+done
