@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "discovery/offer.h"
@@ -72,11 +73,21 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
   });
 
   MergeTable table;
+  // Senders whose offer failed its probe. Offers are probed one after another here, so a device
+  // that keeps offering but answers slowly (up to the 1.8 s probe limit each time) could otherwise
+  // use up the whole deadline and push a real register's own offer past it.
+  std::set<std::string> refusedSenders;
   while (auto item = results.pop()) {
     if (item->IP.empty()) continue;
     // An offer is only a claim: its sender must serve the waiter page too. Repeated offers are
-    // probed again, before the merge looks at them.
-    if (!item->Name.empty() && !verifyPC(search, item->IP, setup.HttpPort)) continue;
+    // probed again, before the merge looks at them, unless that sender already failed.
+    if (!item->Name.empty()) {
+      if (refusedSenders.contains(item->IP)) continue;
+      if (!verifyPC(search, item->IP, setup.HttpPort)) {
+        refusedSenders.insert(item->IP);
+        continue;
+      }
+    }
     mergeFinding(table, *item);
   }
   for (auto& task : tasks) task.join();

@@ -2,8 +2,12 @@
 // shape offers and pages, and its command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <vector>
 
+#include "discovery/offer.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
 
@@ -45,6 +49,94 @@ TEST(RegisterSim, AnswersOnlyTheDiscoveryDatagramWithShapedOffers) {
   EXPECT_EQ(offers[0].rfind("ZENTAROK_OFFER_V1|KASA-2|", 0), 0u);
 }
 
+// The flood scenarios only mean something if every junk datagram is one the offer rules drop and the
+// kinds they name all go out: the offers first, then the junk in its cycle, oversized ones growing.
+TEST(RegisterSim, OfferJunkFollowsTheOfferAndIsAllDropped) {
+  SimOptions options;
+  options.Bind = kLoopback;
+  options.Http = false;
+  options.UdpPort = 0;
+  options.Name = "KASA-2";
+  options.OfferJunk = 3 * static_cast<int>(kSimJunkKinds);
+  SimServer server;
+  std::string error;
+  ASSERT_TRUE(startSim(options, server, error)) << error;
+  const Endpoint sim{kLoopback, server.UdpPort};
+  const Socket client = openUdp(Endpoint{kLoopback, 0});
+  ASSERT_TRUE(client.valid());
+  ASSERT_EQ(sendTo(client, sim, "ZENTAROK_DISCOVER_V1"), NetStatus::Ok);
+
+  std::vector<char> buffer(64 * 1024);
+  std::vector<std::string> received;
+  const auto until = Clock::now() + Millis(1000);
+  while (Clock::now() < until && received.size() < 1 + 3 * kSimJunkKinds) {
+    const auto datagram = receiveFrom(backgroundContext(), client, buffer, until);
+    if (datagram.Status != NetStatus::Ok) continue;
+    ASSERT_FALSE(datagram.Truncated);
+    received.emplace_back(buffer.data(), datagram.Length);
+  }
+  ASSERT_EQ(received.size(), 1 + 3 * kSimJunkKinds);
+  EXPECT_EQ(parseOffer(received[0], kLoopback), (Pair{"KASA-2", "127.0.0.1"}));
+  std::vector<std::size_t> oversized;
+  for (std::size_t i = 1; i < received.size(); ++i) {
+    EXPECT_EQ(received[i], simJunkOffer(i - 1));
+    EXPECT_FALSE(parseOffer(received[i], kLoopback)) << "junk " << i - 1 << " passes: " << received[i];
+    if (received[i].size() > kMaxOfferBytes) oversized.push_back(received[i].size());
+  }
+  EXPECT_EQ(oversized, (std::vector<std::size_t>{513, 1472, 9000}));
+  const auto has = [&](const std::string& text) {
+    return std::find(received.begin(), received.end(), text) != received.end();
+  };
+  EXPECT_TRUE(has(""));
+  EXPECT_TRUE(has("ZENTAROK_OFFER_V1|\xFF\xFE|8787"));
+  EXPECT_TRUE(has("ZENTAROK_OFFER_V2|KASA|8787"));
+}
+
+// Slow headers: the head leaves one byte per interval, so a reader sees it grow in many small pieces
+// and complete only after every pause; the response itself is the ordinary one.
+TEST(RegisterSim, SlowHeadersTrickleTheHeadOfAnIntactResponse) {
+  SimOptions options;
+  options.Bind = kLoopback;
+  options.Udp = false;
+  options.HttpPort = 0;
+  options.SlowHeaders = true;
+  options.SlowIntervalMs = 5;
+  SimServer server;
+  std::string error;
+  ASSERT_TRUE(startSim(options, server, error)) << error;
+  Socket socket;
+  ASSERT_EQ(connectTcp(backgroundContext(), Endpoint{kLoopback, server.HttpPort}, Clock::now() + Millis(2000),
+                       socket),
+            NetStatus::Ok);
+  ASSERT_EQ(sendAll(backgroundContext(), socket, "GET /pc HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                    Clock::now() + Millis(2000)),
+            NetStatus::Ok);
+  const auto sent = Clock::now();
+
+  std::string response;
+  int piecesOfHead = 0;
+  Clock::time_point headAt{};
+  std::array<char, 4096> buffer;
+  for (;;) {
+    const auto got = receiveSome(backgroundContext(), socket, buffer, sent + Millis(10000));
+    if (got.Status == NetStatus::Closed) break;
+    ASSERT_EQ(got.Status, NetStatus::Ok);
+    const bool headDone = response.find("\r\n\r\n") != std::string::npos;
+    response.append(buffer.data(), got.Bytes);
+    if (!headDone) {
+      ++piecesOfHead;
+      if (response.find("\r\n\r\n") != std::string::npos) headAt = Clock::now();
+    }
+  }
+  const auto headEnd = response.find("\r\n\r\n");
+  ASSERT_NE(headEnd, std::string::npos);
+  const auto headBytes = static_cast<long long>(headEnd + 4);
+  EXPECT_EQ(response.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_EQ(response.substr(headEnd + 4), simPage(options));
+  EXPECT_GE(std::chrono::duration_cast<Millis>(headAt - sent).count(), (headBytes - 1) * 5);
+  EXPECT_GT(piecesOfHead, headBytes / 4);
+}
+
 TEST(RegisterSim, PageSwitchesPlaceTheMarkers) {
   SimOptions options;
   EXPECT_NE(simPage(options).find("<title>VELMOR RESTORAN"), std::string::npos);
@@ -59,21 +151,25 @@ TEST(RegisterSim, PageSwitchesPlaceTheMarkers) {
 
 TEST(RegisterSim, CommandLine) {
   std::string error;
-  const auto options = parseSimArgs({"--bind", "127.0.0.1", "--http-port", "0", "--status", "503",
-                                     "--chunked", "--offer-text", "ZENTAROK_OFFER_V1|A|B|C"},
-                                    error);
+  const auto options =
+      parseSimArgs({"--bind", "127.0.0.1", "--http-port", "0", "--status", "503", "--chunked", "--offer-text",
+                    "ZENTAROK_OFFER_V1|A|B|C", "--slow-headers", "--offer-junk", "10000"},
+                   error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->Bind, kLoopback);
   EXPECT_EQ(options->HttpPort, 0);
   EXPECT_EQ(options->UdpPort, 48240);
   EXPECT_EQ(options->Status, 503);
   EXPECT_TRUE(options->Chunked);
+  EXPECT_TRUE(options->SlowHeaders);
+  EXPECT_EQ(options->OfferJunk, 10000);
   EXPECT_EQ(simOffer(*options, 8787), "ZENTAROK_OFFER_V1|A|B|C");
 
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--http-port", "70000"},
                                               {"--bind", "kasa"},
                                               {"--status"},
                                               {"--status", "2x"},
+                                              {"--offer-junk", "-1"},
                                               {"--frobnicate"}}) {
     error.clear();
     EXPECT_FALSE(parseSimArgs(bad, error)) << bad[0];

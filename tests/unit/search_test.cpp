@@ -94,6 +94,20 @@ TEST_F(SearchFixture, OfferFromAnAddressWithoutTheWaiterPageNeverCounts) {
   EXPECT_EQ(result.Message, kMsgNoneFound);
 }
 
+TEST_F(SearchFixture, RepeatedOffersFromASenderThatFailedAreNotProbedAgain) {
+  // A device that offers ten times but never answers its page: probed once by the sweep and once
+  // for its first offer. Probing every repeat (1.2 s each) would run the search into its deadline.
+  auto options = registerNamed("KASA");
+  options.Silent = true;
+  options.OfferRepeat = 10;
+  startRegister(options);
+  const auto start = Clock::now();
+  const auto result = find("", "");
+  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(simConnections(Sim), 2);
+  EXPECT_LT(since(start).count(), within(Millis(5000), Millis(500)));
+}
+
 TEST_F(SearchFixture, NoPrivateAddressEndsBeforeTheSweep) {
   startRegister(registerNamed("KASA"));
   Targets = {};

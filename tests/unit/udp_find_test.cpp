@@ -53,7 +53,8 @@ TEST(UdpFind, DeliversValidOffersAndDropsTheRest) {
   std::string over512 = "ZENTAROK_OFFER_V1|KASA-OVER|";
   over512.resize(513, 'x');
   Responder responder({"ZENTAROK_OFFER_V1|KASA1|", "", over512, "ZENTAROK_OFFER_V1|KASA_1|",
-                       "ZENTAROK_OFFER_V1|K\xC3\xA4SA|", exactly512, "ZENTAROK_OFFER_V1|KASA1|"});
+                       "ZENTAROK_OFFER_V1|K\xC3\xA4SA|", exactly512, "ZENTAROK_OFFER_V1|KASA1|",
+                       "ZENTAROK_OFFER_V2|KASA1|", "ZENTAROK_OFFER_V1|\xFF\xFE|"});
   BoundedQueue<Pair> results(20);
   const auto start = Clock::now();
   udpFind(withTimeout(backgroundContext(), Millis(10000)), {}, {"127.0.0.1"}, results, responder.port());

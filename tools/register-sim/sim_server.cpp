@@ -23,6 +23,10 @@ constexpr std::size_t kMaxRequestBytes = 16 * 1024;
 constexpr Millis kRequestTimeout{5000};
 constexpr Millis kSendTimeout{10000};
 constexpr std::size_t kChunkBytes = 1000;
+// A searcher's receive buffer holds a few hundred small datagrams; sent in paced bursts, a junk
+// flood reaches its offer parser instead of only the kernel's drop counter.
+constexpr int kJunkBurst = 50;
+constexpr Millis kJunkPause{10};
 
 struct Connection {
   std::thread Thread;
@@ -125,6 +129,18 @@ std::string headBlock(const SimOptions& options, int status, const std::vector<s
   return head;
 }
 
+// Sends the head at once, or one byte per interval for SlowHeaders (Nagle is off, so each byte
+// leaves in its own segment).
+bool sendHead(SimState& state, const Socket& socket, std::string_view head) {
+  const auto& options = state.Options;
+  if (!options.SlowHeaders) return sendText(state, socket, head);
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (i > 0 && !sleepFor(state.Stop, Millis(options.SlowIntervalMs))) return false;
+    if (!sendText(state, socket, head.substr(i, 1))) return false;
+  }
+  return true;
+}
+
 // Sends body bytes as they are or as one chunk, per the framing in use.
 bool sendPiece(SimState& state, const Socket& socket, std::string_view piece, bool chunked, bool first) {
   if (piece.empty()) return true;
@@ -194,7 +210,7 @@ void respond(SimState& state, const Socket& socket, const std::string& path) {
 
   if (options.Continue && !sendText(state, socket, headBlock(options, 100, {}))) return;
   if (options.HeaderDelayMs > 0 && !sleepFor(state.Stop, Millis(options.HeaderDelayMs))) return;
-  if (!sendText(state, socket, headBlock(options, status, fields))) return;
+  if (!sendHead(state, socket, headBlock(options, status, fields))) return;
   sendBody(state, socket, body, chunked);
 }
 
@@ -270,9 +286,15 @@ void udpLoop(SimState& state) {
       continue;
     }
     for (int i = 0; i < state.Options.OfferRepeat; ++i) sendTo(state.UdpSocket, datagram.From, offer);
+    int junk = 0;
+    for (; junk < state.Options.OfferJunk; ++junk) {
+      if (junk > 0 && junk % kJunkBurst == 0 && !sleepFor(state.Stop, kJunkPause)) break;
+      sendTo(state.UdpSocket, datagram.From, simJunkOffer(static_cast<std::size_t>(junk)));
+    }
     logLine(state.Options, endpointText(datagram.From) + " discovery -> offer of " +
                                std::to_string(offer.size()) + " bytes x" +
-                               std::to_string(state.Options.OfferRepeat));
+                               std::to_string(state.Options.OfferRepeat) +
+                               (state.Options.OfferJunk > 0 ? " + junk x" + std::to_string(junk) : ""));
   }
 }
 
@@ -376,6 +398,37 @@ std::string simOffer(const SimOptions& options, std::uint16_t httpPort) {
   return offer;
 }
 
+std::string simJunkOffer(std::size_t index) {
+  const std::string tag = "ZENTAROK_OFFER_V1|";
+  switch (index % kSimJunkKinds) {
+    case 0:
+      return "ZENTAROK_OFFER_V2|KASA|8787";
+    case 1:
+      return "zentarok_offer_v1|KASA|8787";
+    case 2:
+      return tag + "KASA";
+    case 3:
+      return tag + "KASA|8787|x";
+    case 4:
+      return {};
+    case 5: {
+      // A valid offer, but too long to be one.
+      static constexpr std::size_t kSizes[] = {513, 1472, 9000};
+      std::string offer = tag + "KASA|";
+      offer.resize(kSizes[(index / kSimJunkKinds) % std::size(kSizes)], 'x');
+      return offer;
+    }
+    case 6:
+      return tag + "\xFF\xFE|8787";
+    case 7:
+      return tag + "KA" + std::string(1, '\0') + "SA|8787";
+    case 8:
+      return tag + std::string(64, 'K') + "|8787";
+    default:
+      return std::string(kDiscoverDatagram);
+  }
+}
+
 std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std::string& error) {
   SimOptions options;
   options.Bind = IpAddress{{0, 0, 0, 0}};
@@ -449,6 +502,8 @@ std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std
       ok = number(0, kMaxMs, options.HeaderDelayMs);
     } else if (flag == "--body-delay-ms") {
       ok = number(0, kMaxMs, options.BodyDelayMs);
+    } else if (flag == "--slow-headers") {
+      options.SlowHeaders = true;
     } else if (flag == "--slow-body") {
       options.SlowBody = true;
     } else if (flag == "--slow-from") {
@@ -465,6 +520,8 @@ std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std
       ok = number(0, 65507, options.OfferSize);
     } else if (flag == "--offer-repeat") {
       ok = number(0, 1000, options.OfferRepeat);
+    } else if (flag == "--offer-junk") {
+      ok = number(0, 1000000, options.OfferJunk);
     } else {
       error = "unknown option " + flag;
       ok = false;

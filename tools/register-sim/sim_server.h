@@ -32,16 +32,18 @@ struct SimOptions {
   bool BareLf = false;          // header lines end in LF only
   bool Silent = false;          // accept, read, never answer
   int HeaderDelayMs = 0;        // pause before the final response's headers
+  bool SlowHeaders = false;     // trickle the final response's headers one byte per SlowIntervalMs
   int BodyDelayMs = 0;          // pause between the headers and the body
   bool SlowBody = false;        // trickle the body ...
   std::size_t SlowFrom = 0;     // ... after sending this many bytes of it at once,
   std::size_t SlowBytes = 256;  // ... this many bytes per step,
-  int SlowIntervalMs = 100;     // ... one step per interval
+  int SlowIntervalMs = 100;     // ... one step per interval (also the pace of SlowHeaders)
 
   // UDP faults.
   std::optional<std::string> OfferText;  // sent as it is instead of the offer
   std::size_t OfferSize = 0;             // the reply padded with 'x' to this many bytes
   int OfferRepeat = 1;                   // replies per discovery datagram
+  int OfferJunk = 0;  // junk datagrams per discovery datagram, after the offers (see simJunkOffer)
 };
 
 struct SimState;
@@ -74,6 +76,15 @@ std::string simPage(const SimOptions& options);
 // The reply to one discovery datagram.
 std::string simOffer(const SimOptions& options, std::uint16_t httpPort);
 
+// Kinds of junk a register-sim can flood a searcher with, each one a datagram the offer rules drop:
+// wrong or lower-case tag, two or four fields, empty, longer than 512 bytes, a name that is invalid
+// UTF-8, holds a NUL or is 64 characters long, and a discovery datagram instead of an offer.
+inline constexpr std::size_t kSimJunkKinds = 10;
+
+// Junk datagram number `index` of a flood: the kinds in turn, oversized ones growing 513, 1472
+// (one full Ethernet frame) and 9000 bytes (IP fragments) from cycle to cycle.
+std::string simJunkOffer(std::size_t index);
+
 // Parses the register-sim command line (without the program name). On failure `error` says why.
 std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std::string& error);
 
@@ -87,7 +98,10 @@ inline constexpr const char* kSimUsage =
     "  [--status N] [--redirect] [--lower-title] [--marker-offset N] [--body-size N] [--chunked] "
     "[--no-length]\n"
     "  [--continue] [--bare-lf] [--silent] [--header-delay-ms N] [--body-delay-ms N]\n"
-    "  [--slow-body] [--slow-from N] [--slow-bytes N] [--slow-interval-ms N]\n"
-    "  [--offer-text TEXT] [--offer-size N] [--offer-repeat N]\n"
+    "  [--slow-headers] [--slow-body] [--slow-from N] [--slow-bytes N] [--slow-interval-ms N]\n"
+    "  [--offer-text TEXT] [--offer-size N] [--offer-repeat N] [--offer-junk N]\n"
+    "--slow-headers sends the headers one byte per --slow-interval-ms. --offer-junk N answers each\n"
+    "discovery datagram with N invalid datagrams of mixed kinds after its offers (--offer-repeat 0:\n"
+    "junk only).\n"
     "Defaults: --bind 0.0.0.0 --name KASA1 --http-port 8787 --udp-port 48240; port 0 lets the system pick.\n"
     "Prints {\"httpPort\":N,\"udpPort\":N} on stdout once listening; stops on Ctrl-C or SIGTERM.";
