@@ -225,6 +225,10 @@ std::string serializePair(const Pair& pair) {
 void decodePairJson(std::string_view text, Pair& into) {
   // nlohmann-json would skip a byte-order mark; the record's format has none, so one means damage.
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) return;
+  // nlohmann-json ends its input at a NUL byte outside a string, so a good record followed by zeros
+  // (a file grown but not written before a power loss) or by any garbage behind a NUL would pass. JSON
+  // allows a NUL nowhere, so a record holding one is damaged whatever comes before it.
+  if (text.find('\0') != std::string_view::npos) return;
   const std::string readable = withReadableUnicode(text);
   // Decoded into a copy: a document that breaks off half-way must not leave half its fields behind.
   PairReader reader{into};

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,97 @@ TEST(LoadPair, CombinesTheRecordAndTheLegacyText) {
     ScratchFolder folder;
     if (c.Json) writeBytes(folder.at("AnaKasa.json"), *c.Json);
     if (c.Legacy) writeBytes(folder.at("AnaKasa.txt"), *c.Legacy);
+    expectPair(loadPair(folder.Path), c.Want);
+  }
+}
+
+// Megabytes of damage in either file: loadPair comes back, the damaged record contributes
+// nothing, and the rules go on as for a small file. The parser keeps its nesting on the heap, so a
+// million open brackets cost memory, not stack.
+TEST(LoadPair, SurvivesHugeAndDamagedFiles) {
+  // Two megabytes where the size is the point: each byte costs microseconds under ThreadSanitizer.
+  constexpr std::size_t kMegabytes = 2 << 20;
+  std::mt19937 random(20240611);  // fixed: the same bytes every run
+  std::string garbage(kMegabytes, '\0');
+  for (char& c : garbage) c = static_cast<char>(random() & 0xFF);
+  garbage[0] = '\0';  // so that no lucky first byte makes it JSON
+  std::string printable(kMegabytes, 'a');
+  for (char& c : printable) c = static_cast<char>('a' + random() % 26);
+  const std::string opened(1'000'000, '[');
+  const std::string closed(1'000'000, ']');
+
+  struct Case {
+    const char* What;
+    std::string Json;  // empty: no AnaKasa.json
+    std::string Legacy;
+    Pair Want;
+  };
+  const std::string legacy = "10.0.0.5\nK2";
+  const Pair fallback{"K2", "10.0.0.5"};
+  const Case cases[] = {
+      {"random bytes with NULs", garbage, legacy, fallback},
+      {"a good record, then random bytes", R"({"ip": "192.168.1.20"})" + garbage, legacy, fallback},
+      {"a good record, then zeros", R"({"ip": "192.168.1.20"})" + std::string(4096, '\0'), legacy, fallback},
+      {"a good start, then a string that never ends",
+       R"({"machineName": "KASA", "ip": "192.168.1.20", "x": ")" + printable, legacy, fallback},
+      {"many keys and no closing brace",
+       [] {
+         std::string text = R"({"ip": "192.168.1.20")";
+         while (text.size() < kMegabytes / 4) text += R"(, "k": "v")";
+         return text;
+       }(),
+       legacy, fallback},
+      {"a million open brackets", opened, legacy, fallback},
+      {"a record saved as UTF-16 by Notepad",
+       [] {
+         std::string text = "\xFF\xFE";
+         for (char c : std::string_view(R"({"ip": "192.168.1.20"})")) text += {c, '\0'};
+         return text;
+       }(),
+       legacy, fallback},
+      // Large but valid: still read in full, the key after the bulk included.
+      {"a million brackets, closed, before the address",
+       R"({"x": )" + opened + closed + R"(, "ip": "192.168.1.20"})",
+       legacy,
+       {"", "192.168.1.20"}},
+      // The legacy text with very long lines: line 1 still goes through the address rules, a line 2 of
+      // 64 bytes or more is still no name, and later lines are still ignored.
+      {"line 1 megabytes long", "", printable + "\nKASA", {"KASA", ""}},
+      {"line 1 megabytes of IPv6-looking groups",
+       "",
+       [] {
+         std::string text;
+         while (text.size() < kMegabytes / 2) text += "1:";
+         return text + "1\nKASA";
+       }(),
+       {"KASA", ""}},
+      {"line 1 megabytes of white space around the address",
+       "",
+       std::string(kMegabytes / 2, ' ') + "192.168.1.20" + std::string(kMegabytes / 2, '\t') + "\nKASA",
+       {"KASA", "192.168.1.20"}},
+      {"line 2 megabytes long",
+       R"({"machineName": "KASA"})",
+       "192.168.1.20\n" + printable,
+       {"KASA", "192.168.1.20"}},
+      {"line 2 megabytes of CRs around a name",
+       "",
+       "192.168.1.20\r\n" + std::string(kMegabytes, '\r') + "KASA\r\n",
+       {"KASA", "192.168.1.20"}},
+      {"random bytes after line 2", "", "192.168.1.20\nKASA\n" + garbage, {"KASA", "192.168.1.20"}},
+      {"no line end in megabytes of random bytes",
+       R"({"machineName": "KASA"})",
+       [&] {
+         std::string text = garbage;
+         std::replace(text.begin(), text.end(), '\n', '\r');
+         return text;
+       }(),
+       {"KASA", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ScratchFolder folder;
+    if (!c.Json.empty()) writeBytes(folder.at("AnaKasa.json"), c.Json);
+    writeBytes(folder.at("AnaKasa.txt"), c.Legacy);
     expectPair(loadPair(folder.Path), c.Want);
   }
 }
