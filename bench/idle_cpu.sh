@@ -18,7 +18,7 @@ source "$root/tests/gui/gui_lab"
 lab_init
 lab_host pc 192.168.1.50/24
 lab_host kasa 192.168.1.20/24
-sim_start kasa "$LAB_DIR/register-sim.log" --name KASA --quiet
+lab_sim_start kasa "$LAB_DIR/register-sim.log" --name KASA --quiet
 gui_init pc
 
 ticks_per_second=$(getconf CLK_TCK)

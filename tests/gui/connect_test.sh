@@ -29,7 +29,7 @@ drv_ok "main window" wait-window "$GUI_MAIN" 30000 visible >/dev/null
 # The register comes up only after the first search has given up, so that the connection below is
 # the typed address's and not the search's.
 gui_wait_search_end
-sim_start reg "$LAB_DIR/sim.log" --name KASA
+lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
 
 # --- a typed address of a register connects ---
 drv_ok "type the address" type "$GUI_EDIT" "$REGISTER" >/dev/null

@@ -8,12 +8,8 @@ set -euo pipefail
 # so that nothing reaches the machine's mounts; the script re-runs itself there. Every lab host
 # command (ip netns exec) starts from a copy of this namespace, so the program and the Wine server
 # that does its renames see the mount as well.
-if [ "${EK_DATA_FAULTS_PRIVATE:-}" != 1 ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "data folder faults: mounting file systems needs root" >&2; exit 1; }
-  command -v unshare >/dev/null || { echo "data folder faults: unshare (util-linux) is missing" >&2; exit 1; }
-  EK_DATA_FAULTS_PRIVATE=1 exec unshare -m --propagation private bash "$0" "$@"
-fi
 source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+lab_private_mounts "$@"
 
 lab_init
 lab_host pc 192.168.1.50/24
@@ -31,7 +27,7 @@ CONNECTED_DETAIL="Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alını
 OLD_RECORD=$LAB_DIR/old-record.json
 printf '{\n  "machineName": "KASA",\n  "ip": "%s"\n}' "$OLD" >"$OLD_RECORD"
 lab_hosts_entry pc "$NEW KASA.local"
-sim_start reg "$LAB_DIR/sim.log" --name KASA
+lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
 
 expect_old_record() {
   cmp -s "$OLD_RECORD" "$GUI_DATA/AnaKasa.json" ||

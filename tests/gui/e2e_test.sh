@@ -31,7 +31,7 @@ SIM_STARTS=0
 sim_up() {
   SIM_STARTS=$((SIM_STARTS + 1))
   SIM_LOG[$1]=$LAB_DIR/sim-$1-$SIM_STARTS.log
-  sim_start "$1" "${SIM_LOG[$1]}" --name "$2"
+  lab_sim_start "$1" "${SIM_LOG[$1]}" --name "$2"
   SIM_PID[$1]=$LAB_LAST_PID
 }
 sim_down() {

@@ -5,7 +5,6 @@
 set -euo pipefail
 source "$EK_SOURCE_DIR/scripts/lab"
 
-sim=$EK_NATIVE_BIN/register-sim
 lab_need_tools ekdiag register-sim
 
 # limit_ms CONSTANT HEADER: one of the program's time limits in ms, read from its declaration, so the
@@ -25,44 +24,6 @@ SEARCH_BOUND_MS=$((SWEEP_MS + 1000))
 NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı"
 DIRECT="Ana kasa doğrudan yerel ağda bulundu"
 
-SIM_PIDS=()
-# sim_start HOST LOG ARGS...: a register-sim on HOST (ports 8787/48240), returned once it listens.
-sim_start() {
-  local host=$1 log=$2; shift 2
-  lab_spawn_ready "$host" "$log" "$sim" --bind 0.0.0.0 "$@"
-  SIM_PIDS+=("$LAB_LAST_PID")
-}
-sims_stop() {
-  local pid
-  for pid in "${SIM_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  SIM_PIDS=()
-}
-
-# expect LABEL JSON PYTHON-CONDITION: the condition over `r` (ekdiag's JSON) must hold. Prints the
-# measured time, for the reliability table.
-expect() {
-  python3 - "$1" "$2" "$3" <<'PY' || lab_fail "$1"
-import json, sys
-label, output, condition = sys.argv[1:4]
-r = json.loads(output)
-if not eval(condition):
-    print(f"{label}: unexpected result {output}", file=sys.stderr)
-    sys.exit(1)
-detail = r.get('reason') or r.get('message')
-print(f"{label}: ok ({detail}, {r['elapsedMs']} ms)")
-PY
-}
-
-# ekdiag_with BUILD HOST COMMAND ARGS...: one ekdiag command from HOST with the Linux or the Windows
-# build; exit status 1 (not found / not confirmed) is an answer the scenarios check through the JSON.
-ekdiag_with() {
-  local build=$1 host=$2; shift 2
-  local status=0 out
-  out=$(lab_tool "$build" "$host" ekdiag "$@") || status=$?
-  [ "$status" -le 1 ] || lab_fail "$build ekdiag $* exited with $status"
-  printf '%s' "$out"
-}
-
 # neighbours_forget: the client forgets which host answered for which address, after addresses moved.
 neighbours_forget() { lab_exec client ip neigh flush all; }
 
@@ -78,13 +39,13 @@ for i in $(seq 1 254); do
   [ "$i" -eq 50 ] || printf 'addr add 192.168.1.%d/24 brd + dev eth0\n' "$i"
 done | ip -n "$(lab_ns silent)" -batch - || lab_fail "cannot give the silent host its addresses"
 lab_exec reg20 ip link set eth0 down
-sim_start silent "$LAB_DIR/silent.log" --silent --no-udp
+lab_sim_start silent "$LAB_DIR/silent.log" --silent --no-udp
 held() { grep -c '(silent)' "$LAB_DIR/silent.log" || true; }
 for b in $(lab_builds); do
   before=$(held)
-  out=$(ekdiag_with "$b" client find --name "")
+  out=$(lab_ekdiag "$b" client find --name "")
   # Every probe costs the 1.2 s header limit: six rounds of 48, about 7.2 s.
-  expect "$b silent listener on all 253 addresses" "$out" \
+  lab_expect "$b silent listener on all 253 addresses" "$out" \
     "r['found']==[] and r['message']=='$NOT_FOUND' and r['elapsedMs']<$SEARCH_BOUND_MS"
   [ $(($(held) - before)) -ge 253 ] || lab_fail "$b silent listener: not every address was probed"
 done
@@ -93,57 +54,57 @@ done
 ip -n "$(lab_ns silent)" addr del 192.168.1.20/24 dev eth0
 lab_exec reg20 ip link set eth0 up
 neighbours_forget
-sim_start reg20 "$LAB_DIR/silent-reg.log" --name KASA
+lab_sim_start reg20 "$LAB_DIR/silent-reg.log" --name KASA
 for b in $(lab_builds); do
-  out=$(ekdiag_with "$b" client find --name "")
-  expect "$b silent listener on 252 addresses, register on .20" "$out" \
+  out=$(lab_ekdiag "$b" client find --name "")
+  lab_expect "$b silent listener on 252 addresses, register on .20" "$out" \
     "r['found']==[{'machineName':'KASA','ip':'192.168.1.20'}] and r['selected']==r['found'][0] and r['message']=='$DIRECT' and r['elapsedMs']<$SEARCH_BOUND_MS"
 done
-sims_stop
+lab_sims_stop
 lab_exec silent ip link set eth0 down
 neighbours_forget
 
 # ---- Registers that send one byte per second -------------------------------------------------------
 lab_host reg30 192.168.1.30/24
 lab_host reg3 192.168.1.3/24
-sim_start reg20 "$LAB_DIR/slow-headers.log" --name SLOWH --slow-headers --slow-interval-ms 1000
-sim_start reg30 "$LAB_DIR/slow-body.log" --name SLOWB --slow-body --slow-bytes 1 --slow-interval-ms 1000
+lab_sim_start reg20 "$LAB_DIR/slow-headers.log" --name SLOWH --slow-headers --slow-interval-ms 1000
+lab_sim_start reg30 "$LAB_DIR/slow-body.log" --name SLOWB --slow-body --slow-bytes 1 --slow-interval-ms 1000
 for b in $(lab_builds); do
-  out=$(ekdiag_with "$b" client probe 192.168.1.20)
+  out=$(lab_ekdiag "$b" client probe 192.168.1.20)
   # Ends at the header limit, well before the overall one.
-  expect "$b headers one byte per second, probe" "$out" \
+  lab_expect "$b headers one byte per second, probe" "$out" \
     "not r['ok'] and r['reason']=='no response headers in time' and $HEADER_MS-50<=r['elapsedMs']<$OVERALL_MS-50"
-  out=$(ekdiag_with "$b" client probe 192.168.1.30)
-  expect "$b body one byte per second, probe" "$out" \
+  out=$(lab_ekdiag "$b" client probe 192.168.1.30)
+  lab_expect "$b body one byte per second, probe" "$out" \
     "not r['ok'] and r['reason']=='body too slow' and $OVERALL_MS-50<=r['elapsedMs']<$OVERALL_MS+500"
   # Both slow registers also announce themselves, so the search probes each of their offers too.
-  out=$(ekdiag_with "$b" client find --name "")
-  expect "$b both slow registers, search" "$out" \
+  out=$(lab_ekdiag "$b" client find --name "")
+  lab_expect "$b both slow registers, search" "$out" \
     "r['found']==[] and r['message']=='$NOT_FOUND' and r['elapsedMs']<$SEARCH_BOUND_MS"
 done
-sim_start reg3 "$LAB_DIR/slow-good.log" --name KASA
+lab_sim_start reg3 "$LAB_DIR/slow-good.log" --name KASA
 for b in $(lab_builds); do
-  out=$(ekdiag_with "$b" client find --name "")
-  expect "$b both slow registers and a good one, search" "$out" \
+  out=$(lab_ekdiag "$b" client find --name "")
+  lab_expect "$b both slow registers and a good one, search" "$out" \
     "r['found']==[{'machineName':'KASA','ip':'192.168.1.3'}] and r['selected']==r['found'][0] and r['message']=='$DIRECT' and r['elapsedMs']<$SEARCH_BOUND_MS"
 done
-sims_stop
+lab_sims_stop
 # The slow-body register now repeats its offer ten times. Its first offer costs one 1.8 s probe; the
 # repeats from a sender that failed are not probed again, so the search does not run into its
 # deadline and the good register's own offer is still probed in time: found under its name.
-sim_start reg3 "$LAB_DIR/slow-repeat-good.log" --name KASA
+lab_sim_start reg3 "$LAB_DIR/slow-repeat-good.log" --name KASA
 for b in $(lab_builds); do
   log=$LAB_DIR/slow-repeat.$b.log
-  sim_start reg30 "$log" --name SLOWB --slow-body --slow-bytes 1 --slow-interval-ms 1000 --offer-repeat 10
+  lab_sim_start reg30 "$log" --name SLOWB --slow-body --slow-bytes 1 --slow-interval-ms 1000 --offer-repeat 10
   slow_pid=$LAB_LAST_PID
-  out=$(ekdiag_with "$b" client find --name "")
+  out=$(lab_ekdiag "$b" client find --name "")
   kill "$slow_pid" && wait "$slow_pid" 2>/dev/null || true
-  expect "$b slow-body register repeating its offer 10 times and a good one, search" "$out" \
+  lab_expect "$b slow-body register repeating its offer 10 times and a good one, search" "$out" \
     "r['found']==[{'machineName':'KASA','ip':'192.168.1.3'}] and r['selected']==r['found'][0] and r['elapsedMs']<$SWEEP_MS"
   # One probe from the sweep, one for the first offer.
   [ "$(grep -c '"GET /pc' "$log")" -eq 2 ] || lab_fail "$b repeated offers: probes of the slow register: $(grep -c '"GET /pc' "$log")"
 done
-sims_stop
+lab_sims_stop
 
 # ---- A flood of junk offers --------------------------------------------------------------------------
 # The flooding host answers each discovery datagram that reaches it (the broadcast at least) with 20
@@ -154,19 +115,19 @@ junk_sent() { sed -n 's/.* + junk x\([0-9]*\)$/\1/p' "$1" | awk '{ n += $1 } END
 flood() {
   local b=$1 label=$2 condition=$3 log out
   log=$LAB_DIR/flood-$b-${label// /-}.log
-  sim_start junk "$log" --name JUNK --status 404 --offer-repeat 20 --offer-junk 10000
-  out=$(ekdiag_with "$b" client find --name "")
+  lab_sim_start junk "$log" --name JUNK --status 404 --offer-repeat 20 --offer-junk 10000
+  out=$(lab_ekdiag "$b" client find --name "")
   # The flood takes about 2 s, less than a search; a slow build gets up to 10 s more to finish it.
   for _ in $(seq 100); do grep -q ' + junk x' "$log" && break; sleep 0.1; done
-  sims_stop
+  lab_sims_stop
   [ "$(junk_sent "$log")" -ge 10000 ] || lab_fail "$b flood $label: only $(junk_sent "$log") junk datagrams sent"
   # Its valid offers came through the flood: each one is probed, beside the sweep's own probe.
   [ "$(grep -c '"GET /pc' "$log")" -ge 2 ] || lab_fail "$b flood $label: no offer of the flooding host was probed"
-  expect "$b flood of $(junk_sent "$log") junk offers, $label" "$out" "$condition and r['elapsedMs']<$SEARCH_BOUND_MS"
+  lab_expect "$b flood of $(junk_sent "$log") junk offers, $label" "$out" "$condition and r['elapsedMs']<$SEARCH_BOUND_MS"
 }
 for b in $(lab_builds); do
   flood "$b" "no register" "r['found']==[] and r['message']=='$NOT_FOUND'"
-  sim_start reg20 "$LAB_DIR/flood-reg.$b.log" --name KASA
+  lab_sim_start reg20 "$LAB_DIR/flood-reg.$b.log" --name KASA
   # The register's one offer is read among the junk: it is found under its name.
   flood "$b" "register on .20" \
     "r['found']==[{'machineName':'KASA','ip':'192.168.1.20'}] and r['selected']==r['found'][0] and r['message']=='$DIRECT'"

@@ -7,12 +7,8 @@ set -euo pipefail
 # The small and read-only file systems are mounted in a mount namespace of this script's own, private
 # so that nothing reaches the machine's mounts; the script re-runs itself there. Everything it starts,
 # Wine's server included, starts inside and sees the same mounts (Wine renames files in its server).
-if [ "${EK_RECORD_FAULTS_PRIVATE:-}" != 1 ]; then
-  [ "$(id -u)" -eq 0 ] || { echo "record faults: mounting file systems needs root" >&2; exit 1; }
-  command -v unshare >/dev/null || { echo "record faults: unshare (util-linux) is missing" >&2; exit 1; }
-  EK_RECORD_FAULTS_PRIVATE=1 exec unshare -m --propagation private bash "$0" "$@"
-fi
 source "$EK_SOURCE_DIR/scripts/lab"
+lab_private_mounts "$@"
 # Wine turns command-line arguments into text through the Unix locale.
 export LC_ALL=C.UTF-8
 

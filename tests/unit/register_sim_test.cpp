@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "discovery/offer.h"
@@ -14,35 +15,59 @@
 namespace {
 const IpAddress kLoopback{{127, 0, 0, 1}};
 
-TEST(RegisterSim, AnswersOnlyTheDiscoveryDatagramWithShapedOffers) {
+// A register-sim with only its UDP responder, on loopback and a port the system picks.
+SimOptions udpOnly(const std::string& name) {
   SimOptions options;
   options.Bind = kLoopback;
   options.Http = false;
   options.UdpPort = 0;
-  options.Name = "KASA-2";
-  options.OfferSize = 512;
-  options.OfferRepeat = 2;
-  SimServer server;
-  std::string error;
-  ASSERT_TRUE(startSim(options, server, error)) << error;
-  const Endpoint sim{kLoopback, server.UdpPort};
+  options.Name = name;
+  return options;
+}
 
-  const Socket client = openUdp(Endpoint{kLoopback, 0});
-  ASSERT_TRUE(client.valid());
-  // Near misses first: a longer datagram and a lower-case one get nothing.
-  ASSERT_EQ(sendTo(client, sim, "ZENTAROK_DISCOVER_V1\n"), NetStatus::Ok);
-  ASSERT_EQ(sendTo(client, sim, "zentarok_discover_v1"), NetStatus::Ok);
-  ASSERT_EQ(sendTo(client, sim, "ZENTAROK_DISCOVER_V1"), NetStatus::Ok);
+// A running UDP-only register-sim and a client socket to talk to it.
+struct RegisterSimUdp : ::testing::Test {
+  SimServer Server;
+  Endpoint Sim;
+  Socket Client;
 
+  void start(const SimOptions& options) {
+    std::string error;
+    ASSERT_TRUE(startSim(options, Server, error)) << error;
+    Sim = Endpoint{kLoopback, Server.UdpPort};
+    Client = openUdp(Endpoint{kLoopback, 0});
+    ASSERT_TRUE(Client.valid());
+  }
+};
+
+// The datagrams `client` receives from `sender` within a second, or until `most` are in; each must
+// come from the sender and fit the buffer whole.
+std::vector<std::string> receiveDatagrams(const Socket& client, const Endpoint& sender,
+                                          std::size_t most = SIZE_MAX) {
   std::vector<char> buffer(64 * 1024);
-  std::vector<std::string> offers;
+  std::vector<std::string> received;
   const auto until = Clock::now() + Millis(1000);
-  while (Clock::now() < until) {
+  while (Clock::now() < until && received.size() < most) {
     const auto datagram = receiveFrom(backgroundContext(), client, buffer, until);
     if (datagram.Status != NetStatus::Ok) continue;
-    EXPECT_EQ(datagram.From, sim);
-    offers.emplace_back(buffer.data(), datagram.Length);
+    EXPECT_EQ(datagram.From, sender);
+    EXPECT_FALSE(datagram.Truncated);
+    received.emplace_back(buffer.data(), datagram.Length);
   }
+  return received;
+}
+
+TEST_F(RegisterSimUdp, AnswersOnlyTheDiscoveryDatagramWithShapedOffers) {
+  SimOptions options = udpOnly("KASA-2");
+  options.OfferSize = 512;
+  options.OfferRepeat = 2;
+  start(options);
+  // Near misses first: a longer datagram and a lower-case one get nothing.
+  ASSERT_EQ(sendTo(Client, Sim, "ZENTAROK_DISCOVER_V1\n"), NetStatus::Ok);
+  ASSERT_EQ(sendTo(Client, Sim, "zentarok_discover_v1"), NetStatus::Ok);
+  ASSERT_EQ(sendTo(Client, Sim, "ZENTAROK_DISCOVER_V1"), NetStatus::Ok);
+
+  const auto offers = receiveDatagrams(Client, Sim);
   ASSERT_EQ(offers.size(), 2u);
   EXPECT_EQ(offers[0], offers[1]);
   EXPECT_EQ(offers[0].size(), 512u);
@@ -51,30 +76,13 @@ TEST(RegisterSim, AnswersOnlyTheDiscoveryDatagramWithShapedOffers) {
 
 // The flood scenarios only mean something if every junk datagram is one the offer rules drop and the
 // kinds they name all go out: the offers first, then the junk in its cycle, oversized ones growing.
-TEST(RegisterSim, OfferJunkFollowsTheOfferAndIsAllDropped) {
-  SimOptions options;
-  options.Bind = kLoopback;
-  options.Http = false;
-  options.UdpPort = 0;
-  options.Name = "KASA-2";
+TEST_F(RegisterSimUdp, OfferJunkFollowsTheOfferAndIsAllDropped) {
+  SimOptions options = udpOnly("KASA-2");
   options.OfferJunk = 3 * static_cast<int>(kSimJunkKinds);
-  SimServer server;
-  std::string error;
-  ASSERT_TRUE(startSim(options, server, error)) << error;
-  const Endpoint sim{kLoopback, server.UdpPort};
-  const Socket client = openUdp(Endpoint{kLoopback, 0});
-  ASSERT_TRUE(client.valid());
-  ASSERT_EQ(sendTo(client, sim, "ZENTAROK_DISCOVER_V1"), NetStatus::Ok);
+  start(options);
+  ASSERT_EQ(sendTo(Client, Sim, "ZENTAROK_DISCOVER_V1"), NetStatus::Ok);
 
-  std::vector<char> buffer(64 * 1024);
-  std::vector<std::string> received;
-  const auto until = Clock::now() + Millis(1000);
-  while (Clock::now() < until && received.size() < 1 + 3 * kSimJunkKinds) {
-    const auto datagram = receiveFrom(backgroundContext(), client, buffer, until);
-    if (datagram.Status != NetStatus::Ok) continue;
-    ASSERT_FALSE(datagram.Truncated);
-    received.emplace_back(buffer.data(), datagram.Length);
-  }
+  const auto received = receiveDatagrams(Client, Sim, 1 + 3 * kSimJunkKinds);
   ASSERT_EQ(received.size(), 1 + 3 * kSimJunkKinds);
   EXPECT_EQ(parseOffer(received[0], kLoopback), (Pair{"KASA-2", "127.0.0.1"}));
   std::vector<std::size_t> oversized;
