@@ -8,11 +8,9 @@
 
 #include "connection/controller.h"
 
-// Posted to the main window: wParam kStartScanRequest asks for startScan (the start-up kick), any
-// other wParam (tasks post kResultReady) asks for receiveStatus. lParam is 0.
+// Posted to the main window by tasks (wParam kResultReady, lParam 0): a result waits for receiveStatus.
 inline constexpr UINT kScanStatusMsg = WM_APP + 3;
 inline constexpr WPARAM kResultReady = 1;
-inline constexpr WPARAM kStartScanRequest = 2;
 
 inline constexpr const char* kProgramCaption = "VELMOR EK KULLANICI";
 

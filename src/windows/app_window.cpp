@@ -1,9 +1,7 @@
 // Program start and the main window: data folder and remembered register, the single-instance
-// guard, the window class, the ten controls, the two timers, the start-up kick and the message loop.
+// guard, the window class, the ten controls, the two timers, the one-shot start-up timer and the message loop.
 #include "windows/app_window.h"
 
-#include <chrono>
-#include <thread>
 
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
@@ -30,8 +28,10 @@ constexpr UINT_PTR kRescanTimer = 1;
 constexpr UINT kRescanMillis = 15000;
 constexpr UINT_PTR kOverlayTimer = 2;
 constexpr UINT kOverlayMillis = 500;
-// Long enough for the window to be on screen before the first search changes its texts.
-constexpr std::chrono::milliseconds kStartupKickDelay{300};
+// The start-up kick: one shot, long enough for the window to be on screen before the first search
+// changes its texts. A timer keeps the first search on the UI thread without a task that only sleeps.
+constexpr UINT_PTR kStartupTimer = 3;
+constexpr UINT kStartupMillis = 300;
 
 constexpr int kConnectButton = 101;
 constexpr int kOpenAppButton = 102;
@@ -113,10 +113,7 @@ LRESULT onCreate(HWND window) {
   SetTimer(window, kRescanTimer, kRescanMillis, nullptr);
   SetTimer(window, kOverlayTimer, kOverlayMillis, nullptr);
   // The first search starts from the message loop, once the window is up, not inside WM_CREATE.
-  startTask([window] {
-    std::this_thread::sleep_for(kStartupKickDelay);
-    PostMessageW(window, kScanStatusMsg, kStartScanRequest, 0);
-  });
+  SetTimer(window, kStartupTimer, kStartupMillis, nullptr);
   return 0;
 }
 
@@ -140,20 +137,20 @@ LRESULT onCommand(int id) {
 }
 
 LRESULT onTimer(WPARAM timer) {
+  AppState& app = appState();
   if (timer == kOverlayTimer) {
     syncDesktopOverlay();
+  } else if (timer == kStartupTimer) {
+    KillTimer(app.MainWnd, kStartupTimer);
+    startScan(app.Connection);
   } else {
-    checkConnection(appState().Connection);
+    checkConnection(app.Connection);
   }
   return 0;
 }
 
-LRESULT onScanStatus(WPARAM request) {
-  if (request == kStartScanRequest) {
-    startScan(appState().Connection);
-  } else {
-    receiveStatus(appState().Connection);
-  }
+LRESULT onScanStatus() {
+  receiveStatus(appState().Connection);
   return 0;
 }
 
@@ -178,7 +175,7 @@ LRESULT CALLBACK winProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY: return onDestroy();
     case WM_COMMAND: return onCommand(LOWORD(wParam));
     case WM_TIMER: return onTimer(wParam);
-    case kScanStatusMsg: return onScanStatus(wParam);
+    case kScanStatusMsg: return onScanStatus();
     default: return DefWindowProcW(window, message, wParam, lParam);
   }
   // clang-format on

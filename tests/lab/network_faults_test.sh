@@ -23,6 +23,17 @@ SEARCH_BOUND_MS=$((SWEEP_MS + 1000))
 
 NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı"
 DIRECT="Ana kasa doğrudan yerel ağda bulundu"
+# Conditions over a search result: nothing found, or only register NAME at IP, found and chosen.
+NONE="r['found']==[] and r['message']=='$NOT_FOUND'"
+only() { echo "r['found']==[{'machineName':'$1','ip':'$2'}] and r['selected']==r['found'][0] and r['message']=='$DIRECT'"; }
+
+# search_expect BUILD LABEL CONDITION: one search from the client, with nothing remembered, whose
+# result must meet CONDITION and arrive by the search bound.
+search_expect() {
+  local out
+  out=$(lab_ekdiag "$1" client find --name "")
+  lab_expect "$1 $2" "$out" "$3 and r['elapsedMs']<$SEARCH_BOUND_MS"
+}
 
 # neighbours_forget: the client forgets which host answered for which address, after addresses moved.
 neighbours_forget() { lab_exec client ip neigh flush all; }
@@ -43,10 +54,8 @@ lab_sim_start silent "$LAB_DIR/silent.log" --silent --no-udp
 held() { grep -c '(silent)' "$LAB_DIR/silent.log" || true; }
 for b in $(lab_builds); do
   before=$(held)
-  out=$(lab_ekdiag "$b" client find --name "")
   # Every probe costs the 1.2 s header limit: six rounds of 48, about 7.2 s.
-  lab_expect "$b silent listener on all 253 addresses" "$out" \
-    "r['found']==[] and r['message']=='$NOT_FOUND' and r['elapsedMs']<$SEARCH_BOUND_MS"
+  search_expect "$b" "silent listener on all 253 addresses" "$NONE"
   [ $(($(held) - before)) -ge 253 ] || lab_fail "$b silent listener: not every address was probed"
 done
 
@@ -56,9 +65,7 @@ lab_exec reg20 ip link set eth0 up
 neighbours_forget
 lab_sim_start reg20 "$LAB_DIR/silent-reg.log" --name KASA
 for b in $(lab_builds); do
-  out=$(lab_ekdiag "$b" client find --name "")
-  lab_expect "$b silent listener on 252 addresses, register on .20" "$out" \
-    "r['found']==[{'machineName':'KASA','ip':'192.168.1.20'}] and r['selected']==r['found'][0] and r['message']=='$DIRECT' and r['elapsedMs']<$SEARCH_BOUND_MS"
+  search_expect "$b" "silent listener on 252 addresses, register on .20" "$(only KASA 192.168.1.20)"
 done
 lab_sims_stop
 lab_exec silent ip link set eth0 down
@@ -78,15 +85,11 @@ for b in $(lab_builds); do
   lab_expect "$b body one byte per second, probe" "$out" \
     "not r['ok'] and r['reason']=='body too slow' and $OVERALL_MS-50<=r['elapsedMs']<$OVERALL_MS+500"
   # Both slow registers also announce themselves, so the search probes each of their offers too.
-  out=$(lab_ekdiag "$b" client find --name "")
-  lab_expect "$b both slow registers, search" "$out" \
-    "r['found']==[] and r['message']=='$NOT_FOUND' and r['elapsedMs']<$SEARCH_BOUND_MS"
+  search_expect "$b" "both slow registers, search" "$NONE"
 done
 lab_sim_start reg3 "$LAB_DIR/slow-good.log" --name KASA
 for b in $(lab_builds); do
-  out=$(lab_ekdiag "$b" client find --name "")
-  lab_expect "$b both slow registers and a good one, search" "$out" \
-    "r['found']==[{'machineName':'KASA','ip':'192.168.1.3'}] and r['selected']==r['found'][0] and r['message']=='$DIRECT' and r['elapsedMs']<$SEARCH_BOUND_MS"
+  search_expect "$b" "both slow registers and a good one, search" "$(only KASA 192.168.1.3)"
 done
 lab_sims_stop
 # The slow-body register now repeats its offer ten times. Its first offer costs one 1.8 s probe; the
@@ -100,7 +103,7 @@ for b in $(lab_builds); do
   out=$(lab_ekdiag "$b" client find --name "")
   kill "$slow_pid" && wait "$slow_pid" 2>/dev/null || true
   lab_expect "$b slow-body register repeating its offer 10 times and a good one, search" "$out" \
-    "r['found']==[{'machineName':'KASA','ip':'192.168.1.3'}] and r['selected']==r['found'][0] and r['elapsedMs']<$SWEEP_MS"
+    "$(only KASA 192.168.1.3) and r['elapsedMs']<$SWEEP_MS"
   # One probe from the sweep, one for the first offer.
   [ "$(grep -c '"GET /pc' "$log")" -eq 2 ] || lab_fail "$b repeated offers: probes of the slow register: $(grep -c '"GET /pc' "$log")"
 done
@@ -121,16 +124,15 @@ flood() {
   for _ in $(seq 100); do grep -q ' + junk x' "$log" && break; sleep 0.1; done
   lab_sims_stop
   [ "$(junk_sent "$log")" -ge 10000 ] || lab_fail "$b flood $label: only $(junk_sent "$log") junk datagrams sent"
-  # Its valid offers came through the flood: each one is probed, beside the sweep's own probe.
+  # Its valid offers came through the flood: the first is probed, beside the sweep's own probe.
   [ "$(grep -c '"GET /pc' "$log")" -ge 2 ] || lab_fail "$b flood $label: no offer of the flooding host was probed"
   lab_expect "$b flood of $(junk_sent "$log") junk offers, $label" "$out" "$condition and r['elapsedMs']<$SEARCH_BOUND_MS"
 }
 for b in $(lab_builds); do
-  flood "$b" "no register" "r['found']==[] and r['message']=='$NOT_FOUND'"
+  flood "$b" "no register" "$NONE"
   lab_sim_start reg20 "$LAB_DIR/flood-reg.$b.log" --name KASA
   # The register's one offer is read among the junk: it is found under its name.
-  flood "$b" "register on .20" \
-    "r['found']==[{'machineName':'KASA','ip':'192.168.1.20'}] and r['selected']==r['found'][0] and r['message']=='$DIRECT'"
+  flood "$b" "register on .20" "$(only KASA 192.168.1.20)"
 done
 
 echo "network faults: all scenarios passed"

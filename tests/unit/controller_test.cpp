@@ -182,6 +182,14 @@ class ControllerTest : public ::testing::Test {
     return std::exchange(Calls, {});
   }
 
+  // The one network call made since the last take; a failure (and an empty call) when there were
+  // none or several.
+  NetworkCall onlyCall() {
+    auto calls = takeCalls();
+    EXPECT_EQ(calls.size(), 1u) << "network calls";
+    return calls.size() == 1 ? calls[0] : NetworkCall{};
+  }
+
   std::size_t queuedTasks() {
     std::lock_guard lock(Mutex);
     return Queued.size();
@@ -290,14 +298,13 @@ TEST_F(ControllerTest, SearchRunsOnceFromTheSavedPairAndPressesDuringItAreDroppe
   EXPECT_EQ(queuedTasks(), 1u);
 
   ASSERT_TRUE(runQueuedTask());
-  const auto calls = takeCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Kind, "find");
-  EXPECT_EQ(calls[0].Name, "KASA");
-  EXPECT_EQ(calls[0].Address, "192.168.1.20");
-  EXPECT_GT(calls[0].Budget, Millis(12000));
-  EXPECT_LE(calls[0].Budget, Millis(13000));
-  EXPECT_TRUE(done(calls[0].Used)) << "the search context is released when the task ends";
+  const NetworkCall call = onlyCall();
+  EXPECT_EQ(call.Kind, "find");
+  EXPECT_EQ(call.Name, "KASA");
+  EXPECT_EQ(call.Address, "192.168.1.20");
+  EXPECT_GT(call.Budget, Millis(12000));
+  EXPECT_LE(call.Budget, Millis(13000));
+  EXPECT_TRUE(done(call.Used)) << "the search context is released when the task ends";
   EXPECT_EQ(posts(), 1);
   EXPECT_FALSE(scanning());
   EXPECT_FALSE(connected()) << "only receiveStatus applies the result";
@@ -327,10 +334,9 @@ TEST_F(ControllerTest, ResultWithoutAddressDisconnectsButKeepsTheRememberedRegis
     startScan(Ctl);
     ASSERT_TRUE(runQueuedTask());
     // The next search starts from the last remembered register, name included.
-    const auto calls = takeCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].Name, "KASA");
-    EXPECT_EQ(calls[0].Address, "192.168.1.20");
+    const NetworkCall call = onlyCall();
+    EXPECT_EQ(call.Name, "KASA");
+    EXPECT_EQ(call.Address, "192.168.1.20");
 
     receiveStatus(Ctl);
     EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), status(kNotConnected, result.Message)}))
@@ -374,14 +380,13 @@ TEST_F(ControllerTest, TypedAddressIsJudgedBeforeAnythingStarts) {
               std::vector<Event>{status(kVerifying, item.Canonical + ":8787/pc adresi kontrol ediliyor")});
     EXPECT_TRUE(scanning());
     ASSERT_TRUE(runQueuedTask());
-    const auto calls = takeCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].Kind, "verify");
-    EXPECT_EQ(calls[0].Address, item.Canonical);
-    EXPECT_EQ(calls[0].Port, 8787);
-    EXPECT_GT(calls[0].Budget, Millis(3000));
-    EXPECT_LE(calls[0].Budget, Millis(4000));
-    EXPECT_TRUE(done(calls[0].Used));
+    const NetworkCall call = onlyCall();
+    EXPECT_EQ(call.Kind, "verify");
+    EXPECT_EQ(call.Address, item.Canonical);
+    EXPECT_EQ(call.Port, 8787);
+    EXPECT_GT(call.Budget, Millis(3000));
+    EXPECT_LE(call.Budget, Millis(4000));
+    EXPECT_TRUE(done(call.Used));
     EXPECT_FALSE(scanning());
   }
   EXPECT_EQ(posts(), 3);
@@ -441,10 +446,9 @@ TEST_F(ControllerTest, TypedAddressThatAnswersConnectsWithoutAMachineName) {
   takeCalls();
   startScan(Ctl);
   ASSERT_TRUE(runQueuedTask());
-  const auto calls = takeCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Name, "");
-  EXPECT_EQ(calls[0].Address, "192.168.1.50");
+  const NetworkCall call = onlyCall();
+  EXPECT_EQ(call.Name, "");
+  EXPECT_EQ(call.Address, "192.168.1.50");
 }
 
 TEST_F(ControllerTest, TypedAddressThatDoesNotAnswerWarnsWithTheFirewallHintOnce) {
@@ -520,14 +524,13 @@ TEST_F(ControllerTest, ReCheckOfARegisterThatStillAnswersChangesNothing) {
   EXPECT_FALSE(scanning()) << "a re-check is not a search";
   ASSERT_TRUE(runQueuedTask());
 
-  const auto calls = takeCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Kind, "verify");
-  EXPECT_EQ(calls[0].Address, "192.168.1.20");
-  EXPECT_EQ(calls[0].Port, 8787);
-  EXPECT_GT(calls[0].Budget, Millis(2000));
-  EXPECT_LE(calls[0].Budget, Millis(3000));
-  EXPECT_TRUE(done(calls[0].Used));
+  const NetworkCall call = onlyCall();
+  EXPECT_EQ(call.Kind, "verify");
+  EXPECT_EQ(call.Address, "192.168.1.20");
+  EXPECT_EQ(call.Port, 8787);
+  EXPECT_GT(call.Budget, Millis(2000));
+  EXPECT_LE(call.Budget, Millis(3000));
+  EXPECT_TRUE(done(call.Used));
   EXPECT_TRUE(takeEvents().empty());
   EXPECT_EQ(queuedTasks(), 0u);
   EXPECT_EQ(posts(), postsBefore);
@@ -551,11 +554,10 @@ TEST_F(ControllerTest, FailedReCheckStartsASearchFromItsTask) {
 
   takeCalls();
   ASSERT_TRUE(runQueuedTask());
-  const auto calls = takeCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Kind, "find");
-  EXPECT_EQ(calls[0].Name, "KASA");
-  EXPECT_EQ(calls[0].Address, "192.168.1.20") << "the new search tries the old address first";
+  const NetworkCall call = onlyCall();
+  EXPECT_EQ(call.Kind, "find");
+  EXPECT_EQ(call.Name, "KASA");
+  EXPECT_EQ(call.Address, "192.168.1.20") << "the new search tries the old address first";
 }
 
 TEST_F(ControllerTest, ReCheckDoesNotHoldBackASearchAndItsOwnSearchIsThenDropped) {
