@@ -135,6 +135,13 @@ std::optional<IpAddress> parseIP(std::string_view text) {
   return IpAddress{{v4->begin(), v4->end()}};
 }
 
+bool canonicalIPv4(std::string_view text) {
+  // Dotted text parses only in its one canonical form (no leading zeros); every IPv6 text,
+  // IPv4-mapped ones included, gives 16 bytes.
+  const auto address = parseIP(text);
+  return address && address->Bytes.size() == 4;
+}
+
 bool privateIP(const Ipv4Bytes& a) {
   if (a[0] == 10) return true;
   if (a[0] == 172 && a[1] >= 16 && a[1] <= 31) return true;

@@ -19,6 +19,9 @@ std::string ipv4Text(const Ipv4Bytes& address);
 // rejected). Our own parser, so that Linux and Windows agree on every odd input.
 std::optional<IpAddress> parseIP(std::string_view text);
 
+// True when the text is an IPv4 address written exactly as ipv4Text writes it.
+bool canonicalIPv4(std::string_view text);
+
 // True for IPv4 10/8, 172.16/12, 192.168/16 and exactly 127.0.0.1 (IPv4-mapped forms included).
 bool privateIP(const IpAddress& address);
 bool privateIP(const Ipv4Bytes& address);

@@ -4,14 +4,14 @@
 #include "discovery/search.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 
+#include "discovery/address.h"
 #include "discovery/offer.h"
 #include "discovery/probe.h"
+#include "discovery/scan_targets.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"
 
@@ -20,20 +20,39 @@ ScanResult singleResult(const Pair& pair, const char* message) {
   return ScanResult{{pair}, pair, message};
 }
 
-// Counts the sweep's producers; the closer closes the results once the count reaches zero, so the
-// reader's loop ends only after every producer has gone.
+// Counts the sweep's producers, plus one hold of findMain's own while it starts them. Whoever
+// finishes last closes the results, so the reader's loop ends only after every producer has gone,
+// however many of them could be started.
 struct ProducerCount {
-  std::mutex Mutex;
-  std::condition_variable AllDone;
-  int Running = 0;
+  BoundedQueue<Pair>& Results;
+  std::mutex Mutex{};
+  int Running = 1;
 
+  void addOne() {
+    std::lock_guard lock(Mutex);
+    ++Running;
+  }
   void finishOne() {
     std::lock_guard lock(Mutex);
-    if (--Running == 0) AllDone.notify_all();
+    if (--Running == 0) Results.close();
   }
-  void waitAll() {
-    std::unique_lock lock(Mutex);
-    AllDone.wait(lock, [&] { return Running == 0; });
+};
+
+// Which offers are probed. Offers are probed one after another in findMain, so a sender must not
+// be able to spend the deadline on them. An honest register answers each discovery datagram that
+// reaches it once: one per broadcast address plus the one sent to its own address; offers beyond
+// that count are a flood and are dropped unprobed. A sender whose probe failed slowly (it took the
+// connection, then ran into the header or body limit) is not probed again at all. A quick failure
+// (a reset, or a first SYN lost on Wi-Fi) leaves the sender's later offers their chance, so a real
+// register keeps its name when its first connection is lost.
+struct OfferGate {
+  std::size_t PerSender;
+  std::map<std::string, std::size_t> Probed{};
+  std::set<std::string> Refused{};
+
+  bool admit(const std::string& sender) { return !Refused.contains(sender) && ++Probed[sender] <= PerSender; }
+  void failed(const std::string& sender, Clock::duration cost) {
+    if (cost >= kProbeHeaderLimit) Refused.insert(sender);
   }
 };
 
@@ -52,45 +71,44 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
   BoundedQueue<std::string> work(targets.hosts.size());
   const auto workers = std::min<std::size_t>(targets.hosts.size(), kMaxProbeWorkers);
 
-  ProducerCount producers;
-  producers.Running = static_cast<int>(workers) + 1;
-  std::vector<std::thread> tasks;
-  tasks.emplace_back([&] {
-    udpFind(search, targets.broadcasts, targets.hosts, results, setup.UdpPort);
-    producers.finishOne();
-  });
-  for (std::size_t i = 0; i < workers; ++i) {
-    tasks.emplace_back([&] {
-      probeWorker(search, work, results, setup.HttpPort);
+  // Declared after the queues and the count, so that on every way out the tasks are joined first.
+  ProducerCount producers{results};
+  TaskGroup tasks(setup.StartThread);
+  const auto startProducer = [&](std::function<void()> job) {
+    producers.addOne();
+    const bool started = tasks.start([&producers, job = std::move(job)] {
+      job();
       producers.finishOne();
     });
+    if (!started) producers.finishOne();
+    return started;
+  };
+  // A task that cannot be started is done without: no offers, or fewer probes at a time.
+  startProducer([&] { udpFind(search, targets.broadcasts, targets.hosts, results, setup.UdpPort); });
+  for (std::size_t i = 0; i < workers; ++i) {
+    if (!startProducer([&] { probeWorker(search, work, results, setup.HttpPort); })) break;
   }
   for (const auto& host : targets.hosts) work.tryPush(host);  // room for all: never waits
   work.close();
-  tasks.emplace_back([&] {
-    producers.waitAll();
-    results.close();
-  });
+  producers.finishOne();  // findMain's own hold: from here the last producer closes the results
 
   MergeTable table;
-  // Senders whose offer failed its probe. Offers are probed one after another here, so a device
-  // that keeps offering but answers slowly (up to the 1.8 s probe limit each time) could otherwise
-  // use up the whole deadline and push a real register's own offer past it.
-  std::set<std::string> refusedSenders;
+  OfferGate offers{targets.broadcasts.size() + 1};
   while (auto item = results.pop()) {
     if (item->IP.empty()) continue;
     // An offer is only a claim: its sender must serve the waiter page too. Repeated offers are
-    // probed again, before the merge looks at them, unless that sender already failed.
+    // probed again, before the merge looks at them, as far as the gate lets them through.
     if (!item->Name.empty()) {
-      if (refusedSenders.contains(item->IP)) continue;
+      if (!offers.admit(item->IP)) continue;
+      const auto started = Clock::now();
       if (!verifyPC(search, item->IP, setup.HttpPort)) {
-        refusedSenders.insert(item->IP);
+        offers.failed(item->IP, Clock::now() - started);
         continue;
       }
     }
     mergeFinding(table, *item);
   }
-  for (auto& task : tasks) task.join();
+  tasks.joinAll();
   cancel(search);
   return selectRegister(table, savedName);
 }
@@ -102,7 +120,10 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
 
 ScanResult findMain(const Context& context, const std::string& savedName, const std::string& savedIP,
                     const SearchSetup& setup) {
-  if (!savedIP.empty() && verifyPC(context, savedIP, setup.HttpPort)) {
+  // Only canonical dotted IPv4 may come back as the address: a remembered "::ffff:192.168.1.20"
+  // would connect, but then travel into the record and Edge's URL, which cannot open it. Such a
+  // text is passed over here; the name or the sweep finds the register and the record is mended.
+  if (canonicalIPv4(savedIP) && verifyPC(context, savedIP, setup.HttpPort)) {
     return singleResult(Pair{savedName, savedIP}, kMsgRememberedAddress);
   }
   if (!savedName.empty()) {

@@ -10,6 +10,8 @@
 #include "discovery/offer.h"
 #include "os/bounded_queue.h"
 #include "os/context.h"
+#include "os/ip_address.h"
+#include "os/task_group.h"
 
 inline constexpr int kRegisterHttpPort = 8787;
 inline constexpr int kMaxProbeWorkers = 48;
@@ -21,11 +23,17 @@ struct SearchSetup {
   int UdpPort = kDiscoveryPort;
   std::function<ScanTargets()> Targets;  // empty: networkIPs
   std::function<std::vector<std::string>(const Context&, const std::string&)> Lookup;  // empty: lookupPairedHost
+  ThreadStarter StartThread;  // empty: std::thread
 };
 
-// Addresses of the remembered machine name, plain and with ".local", private ones only, as text,
-// in resolver order (duplicates kept). Empty when the name is not a plain host label.
-std::vector<std::string> lookupPairedHost(const Context& context, const std::string& name);
+// A name lookup: the addresses of one name, in resolver order.
+using HostResolver = std::function<std::vector<IpAddress>(const Context&, const std::string&)>;
+
+// Addresses of the remembered machine name, plain and with ".local", private ones only, as
+// canonical text, in resolver order (duplicates kept). Empty, with no lookup, when the name is not
+// a plain host label. `resolve` is the system's resolver when empty.
+std::vector<std::string> lookupPairedHost(const Context& context, const std::string& name,
+                                          const HostResolver& resolve = {});
 
 // Finds the main register. Every task it starts has ended when it returns; it returns within about
 // 300 ms of the sweep's 11 s deadline (or of the caller's context ending) at the latest.

@@ -5,7 +5,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+
+#include "os/task_group.h"
 
 namespace {
 struct PendingLookup {
@@ -18,16 +19,19 @@ struct PendingLookup {
 constexpr Millis kCancelSlice{20};
 }  // namespace
 
-std::vector<IpAddress> resolveHost(const Context& context, const std::string& name) {
+std::vector<IpAddress> resolveHost(const Context& context, const std::string& name,
+                                   const ThreadStarter& starter) {
   if (done(context)) return {};
   auto pending = std::make_shared<PendingLookup>();
-  std::thread([pending, name] {
+  auto lookup = tryStartThread(starter, [pending, name] {
     auto addresses = resolveHostBlocking(name);
     std::lock_guard lock(pending->Mutex);
     pending->Addresses = std::move(addresses);
     pending->Done = true;
     pending->Finished.notify_all();
-  }).detach();
+  });
+  if (!lookup) return {};  // no thread for the lookup: it fails like any other
+  lookup->detach();
 
   std::unique_lock lock(pending->Mutex);
   while (!pending->Done) {

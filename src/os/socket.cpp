@@ -134,6 +134,12 @@ void shutdownSend(const Socket& socket) {
   if (socket.valid()) sockio::shutdownSend(socket.native());
 }
 
+void closeWithReset(Socket& socket) {
+  if (!socket.valid()) return;
+  sockio::resetOnClose(socket.native());
+  socket.close();
+}
+
 Socket listenTcp(const Endpoint& at, int backlog) {
   if (!networkStartup()) return {};
   Socket socket(sockio::openStream(at.Address.Bytes.size()));

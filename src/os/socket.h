@@ -86,6 +86,9 @@ ReceiveResult receiveSome(const Context& context, const Socket& socket, std::spa
 // Ends our sending direction (the peer reads end of stream) while we may still receive.
 void shutdownSend(const Socket& socket);
 
+// Closes the connection abortively: the peer sees it reset, not ended.
+void closeWithReset(Socket& socket);
+
 // Opens a TCP listener on `at` (port 0: the system picks one). Returns the socket, or an empty one.
 Socket listenTcp(const Endpoint& at, int backlog = 64);
 

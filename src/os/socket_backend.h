@@ -42,6 +42,7 @@ WaitResult waitReady(NativeSocket socket, Readiness what, Millis slice);
 Attempt sendSome(NativeSocket socket, std::string_view data);
 Attempt receiveSome(NativeSocket socket, std::span<char> buffer);  // Closed at end of stream
 void shutdownSend(NativeSocket socket);
+void resetOnClose(NativeSocket socket);
 
 bool bindAndListen(NativeSocket socket, const Endpoint& at, int backlog);
 Attempt acceptOne(NativeSocket listener, NativeSocket& accepted, Endpoint* peer);

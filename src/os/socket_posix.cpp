@@ -116,6 +116,11 @@ Attempt receiveSome(NativeSocket socket, std::span<char> buffer) {
 
 void shutdownSend(NativeSocket socket) { ::shutdown(fd(socket), SHUT_WR); }
 
+void resetOnClose(NativeSocket socket) {
+  const linger abortive{1, 0};  // linger on, zero seconds: close sends RST (socket(7))
+  ::setsockopt(fd(socket), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+}
+
 bool bindAndListen(NativeSocket socket, const Endpoint& at, int backlog) {
   // A restarted register-sim must get its fixed port back while old connections sit in TIME_WAIT.
   setFlag(socket, SOL_SOCKET, SO_REUSEADDR, 1);

@@ -168,6 +168,13 @@ Attempt receiveSome(NativeSocket socket, std::span<char> buffer) {
 
 void shutdownSend(NativeSocket socket) { ::shutdown(sock(socket), SD_SEND); }
 
+void resetOnClose(NativeSocket socket) {
+  // Linger on with a zero time-out: closesocket resets the connection ("Graceful Shutdown, Linger
+  // Options, and Socket Closure", Winsock docs).
+  const linger abortive{1, 0};
+  ::setsockopt(sock(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive), sizeof abortive);
+}
+
 bool bindAndListen(NativeSocket socket, const Endpoint& at, int backlog) {
   // No SO_REUSEADDR here: on Windows it would let another program take over a port in use.
   sockaddr_storage storage;

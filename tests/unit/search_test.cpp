@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <system_error>
 
 #include "discovery/search.h"
 #include "discovery/selection.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
 #include "timing_allowance.h"
+#include "udp_responder.h"
 
 namespace {
 Millis since(Clock::time_point start) { return std::chrono::duration_cast<Millis>(Clock::now() - start); }
@@ -19,6 +21,8 @@ struct SearchFixture : ::testing::Test {
   std::atomic<int> TargetCalls = 0;
   std::vector<std::string> LookupAnswer;
   ScanTargets Targets{{"127.0.0.1"}, {}};
+  int ThreadsAllowed = -1;  // threads the search may create before creation fails (-1: no limit)
+  std::atomic<int> ThreadsMade = 0;
 
   void startRegister(SimOptions options) {
     options.HttpPort = 0;
@@ -38,6 +42,13 @@ struct SearchFixture : ::testing::Test {
     s.Lookup = [this](const Context&, const std::string&) {
       ++Lookups;
       return LookupAnswer;
+    };
+    s.StartThread = [this](std::function<void()> task) {
+      if (ThreadsAllowed >= 0 && ThreadsMade >= ThreadsAllowed) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      ++ThreadsMade;
+      return std::thread(std::move(task));
     };
     return s;
   }
@@ -141,3 +152,99 @@ TEST_F(SearchFixture, CallersDeadlineCutsTheSweepShort) {
   EXPECT_LT(since(start).count(), within(Millis(800 + 300), Millis(200)));
   EXPECT_EQ(result.Message, kMsgNoneFound);
 }
+
+TEST_F(SearchFixture, RememberedAddressNotInCanonicalFormIsNeverTheResult) {
+  // The mapped form connects to the same register, but only "127.0.0.1" may be remembered and
+  // opened: the sweep finds it under that text.
+  startRegister(registerNamed("KASA"));
+  const auto result = find("", "::ffff:127.0.0.1");
+  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
+  EXPECT_EQ(result.Found, std::vector<Pair>{result.Selected});
+  EXPECT_EQ(result.Message, kMsgSingleFound);
+}
+
+// Offers alone: the first thread (the UDP task) is made, every probe worker fails to start, so each
+// connection the register sees is the probe of one offer. Two discovery datagrams reach it.
+struct OffersOnly : SearchFixture {
+  OffersOnly() {
+    ThreadsAllowed = 1;
+    Targets = {{"127.0.0.1"}, {"127.0.0.1"}};
+  }
+};
+
+TEST_F(OffersOnly, LaterOfferIsProbedAfterTheFirstConnectionWasReset) {
+  auto options = registerNamed("KASA");
+  options.ResetFirst = 1;
+  startRegister(options);
+  const auto result = find("KASA", "");
+  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
+  EXPECT_EQ(result.Message, kMsgPairedFound);
+  EXPECT_EQ(simConnections(Sim), 2);
+}
+
+TEST_F(OffersOnly, OffersBeyondOnePerDatagramAreNotProbed) {
+  auto options = registerNamed("KASA");
+  options.ResetFirst = 1000;
+  options.OfferRepeat = 10;
+  startRegister(options);
+  const auto result = find("", "");
+  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(simConnections(Sim), 2);  // 20 offers, two datagrams
+}
+
+TEST_F(OffersOnly, TwoOffersFromOneAddressAreEachProbedAndTheFirstNameStays) {
+  auto options = registerNamed("KASA");
+  options.Udp = false;
+  startRegister(options);
+  UdpResponder responder({"ZENTAROK_OFFER_V1|KASA|", "ZENTAROK_OFFER_V1|KASA2|"}, true);
+  auto search = setup();
+  search.UdpPort = responder.port();
+  const auto result = findMain(withTimeout(backgroundContext(), Millis(13000)), "", "", search);
+  EXPECT_EQ(result.Found, (std::vector<Pair>{{"KASA", "127.0.0.1"}}));
+  EXPECT_EQ(simConnections(Sim), 2);
+}
+
+TEST_F(SearchFixture, EndedContextStillSendsTheDiscoveryDatagrams) {
+  const auto listener = openUdp(Endpoint{IpAddress{{127, 0, 0, 1}}, 0});
+  ASSERT_TRUE(listener.valid());
+  Targets = {{"127.0.0.1", "127.0.0.1"}, {"127.0.0.1"}};
+  auto search = setup();
+  search.UdpPort = localEndpoint(listener)->Port;
+  const auto context = backgroundContext();
+  cancel(context);
+  EXPECT_EQ(findMain(context, "", "", search).Message, kMsgNoneFound);
+  // One datagram per target, waiting in the listener's socket.
+  std::vector<char> buffer(64);
+  int datagrams = 0;
+  while (receiveFrom(backgroundContext(), listener, buffer, Clock::now() + Millis(1000)).Status == NetStatus::Ok) {
+    ++datagrams;
+  }
+  EXPECT_EQ(datagrams, 3);
+}
+
+// A search whose tasks cannot all be started still ends normally with what it has, every started
+// task joined (the fixture's threads are std::threads: one left unjoined ends the test process).
+struct ThreadFailureCase {
+  const char* Name;
+  int ThreadsAllowed;
+  std::vector<Pair> Found;
+};
+
+class SearchThreadFailure : public SearchFixture, public testing::WithParamInterface<ThreadFailureCase> {};
+
+TEST_P(SearchThreadFailure, EndsNormallyWithWhatItHas) {
+  const auto& c = GetParam();
+  startRegister(registerNamed("KASA"));
+  ThreadsAllowed = c.ThreadsAllowed;
+  Targets.hosts.assign(5, "127.0.0.1");
+  const auto result = find("", "");
+  EXPECT_EQ(result.Found, c.Found);
+  EXPECT_EQ(ThreadsMade, c.ThreadsAllowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, SearchThreadFailure,
+    testing::Values(ThreadFailureCase{"no_task_at_all", 0, {}},
+                    ThreadFailureCase{"udp_task_only", 1, {{"KASA", "127.0.0.1"}}},
+                    ThreadFailureCase{"udp_task_and_two_workers", 3, {{"KASA", "127.0.0.1"}}}),
+    [](const auto& param) { return std::string(param.param.Name); });

@@ -1,42 +1,11 @@
 // The UDP discovery exchange on loopback: explicit targets, a responder of the test's own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "discovery/udp_find.h"
 #include "os/socket.h"
+#include "udp_responder.h"
 
 namespace {
-const IpAddress kLoopback{{127, 0, 0, 1}};
-
-// Answers every discovery datagram it receives with the given replies, in order, until stopped.
-struct Responder {
-  Socket Udp = openUdp(Endpoint{kLoopback, 0});
-  std::vector<std::string> Replies;
-  Context Life = backgroundContext();
-  std::atomic<int> DiscoveriesSeen = 0;
-  std::thread Thread;
-
-  explicit Responder(std::vector<std::string> replies) : Replies(std::move(replies)) {
-    Thread = std::thread([this] {
-      std::vector<char> buffer(2048);
-      while (!done(Life)) {
-        const auto got = receiveFrom(Life, Udp, buffer, Clock::now() + Millis(5000));
-        if (got.Status != NetStatus::Ok) continue;
-        if (std::string_view(buffer.data(), got.Length) != kDiscoverDatagram) continue;
-        ++DiscoveriesSeen;
-        for (const auto& reply : Replies) sendTo(Udp, got.From, reply);
-      }
-    });
-  }
-  ~Responder() {
-    cancel(Life);
-    Thread.join();
-  }
-  int port() const { return localEndpoint(Udp)->Port; }
-};
-
 std::vector<Pair> drain(BoundedQueue<Pair>& results) {
   results.close();
   std::vector<Pair> offers;
@@ -52,7 +21,7 @@ TEST(UdpFind, DeliversValidOffersAndDropsTheRest) {
   exactly512.resize(512, 'x');
   std::string over512 = "ZENTAROK_OFFER_V1|KASA-OVER|";
   over512.resize(513, 'x');
-  Responder responder({"ZENTAROK_OFFER_V1|KASA1|", "", over512, "ZENTAROK_OFFER_V1|KASA_1|",
+  UdpResponder responder({"ZENTAROK_OFFER_V1|KASA1|", "", over512, "ZENTAROK_OFFER_V1|KASA_1|",
                        "ZENTAROK_OFFER_V1|K\xC3\xA4SA|", exactly512, "ZENTAROK_OFFER_V1|KASA1|",
                        "ZENTAROK_OFFER_V2|KASA1|", "ZENTAROK_OFFER_V1|\xFF\xFE|"});
   BoundedQueue<Pair> results(20);
@@ -71,7 +40,7 @@ TEST(UdpFind, DeliversValidOffersAndDropsTheRest) {
 }
 
 TEST(UdpFind, EachTargetGetsOneDatagramAndBadTargetsAreSkipped) {
-  Responder responder({});
+  UdpResponder responder({});
   BoundedQueue<Pair> results(4);
   udpFind(withTimeout(backgroundContext(), Millis(10000)), {"127.0.0.1", "not-an-address", "::1"},
           {"127.0.0.1", "127.0.0.1"}, results, responder.port());
@@ -80,7 +49,7 @@ TEST(UdpFind, EachTargetGetsOneDatagramAndBadTargetsAreSkipped) {
 }
 
 TEST(UdpFind, EndedContextStopsTheListeningAtOnce) {
-  Responder responder({"ZENTAROK_OFFER_V1|KASA1|"});
+  UdpResponder responder({"ZENTAROK_OFFER_V1|KASA1|"});
   BoundedQueue<Pair> results(4);
   const auto context = withTimeout(backgroundContext(), Millis(400));
   const auto start = Clock::now();
@@ -89,7 +58,7 @@ TEST(UdpFind, EndedContextStopsTheListeningAtOnce) {
 }
 
 TEST(UdpFind, FullResultsQueueGivesUpWhenTheContextEnds) {
-  Responder responder({"ZENTAROK_OFFER_V1|A|", "ZENTAROK_OFFER_V1|B|"});
+  UdpResponder responder({"ZENTAROK_OFFER_V1|A|", "ZENTAROK_OFFER_V1|B|"});
   BoundedQueue<Pair> results(1);
   const auto context = withTimeout(backgroundContext(), Millis(500));
   const auto start = Clock::now();
@@ -97,3 +66,33 @@ TEST(UdpFind, FullResultsQueueGivesUpWhenTheContextEnds) {
   EXPECT_LT(since(start).count(), 500 + 150);
   EXPECT_EQ(drain(results), (std::vector<Pair>{{"A", "127.0.0.1"}}));
 }
+
+// When an offer is read, by when it arrives after the last send. The window closes 2.5 s after the
+// last send; a wait open then (the waits are 300 ms slices from the window's start: the last opens
+// at 2.4 s) runs on to 2.7 s. An offer answering the first of many datagrams arrives during the
+// sends and waits in the socket until the window opens.
+struct LateOfferCase {
+  const char* Name;
+  int Datagrams;  // to one responder, which answers the first
+  Millis Delay;
+  bool Read;
+};
+
+class UdpFindLateOffer : public testing::TestWithParam<LateOfferCase> {};
+
+TEST_P(UdpFindLateOffer, IsReadOnlyWhileAWaitIsOpen) {
+  const auto& c = GetParam();
+  UdpResponder responder({"ZENTAROK_OFFER_V1|KASA1|"}, true, c.Delay);
+  BoundedQueue<Pair> results(4);
+  udpFind(withTimeout(backgroundContext(), Millis(10000)), {},
+          std::vector<std::string>(static_cast<std::size_t>(c.Datagrams), "127.0.0.1"), results,
+          responder.port());
+  EXPECT_GE(responder.DiscoveriesSeen, 1);
+  EXPECT_EQ(drain(results).size(), c.Read ? 1U : 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timing, UdpFindLateOffer,
+                         testing::Values(LateOfferCase{"during_the_sends", 200, Millis(0), true},
+                                         LateOfferCase{"at_2600ms_in_the_last_wait", 1, Millis(2600), true},
+                                         LateOfferCase{"at_3000ms_after_the_window", 1, Millis(3000), false}),
+                         [](const auto& param) { return std::string(param.param.Name); });

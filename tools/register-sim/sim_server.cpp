@@ -93,6 +93,7 @@ struct SimState {
   std::mutex ConnectionsMutex;
   std::list<Connection> Connections;
   std::atomic<int> Accepted{0};
+  std::atomic<int> Discoveries{0};
   std::uint16_t HttpPort = 0;
 };
 
@@ -214,11 +215,15 @@ void respond(SimState& state, const Socket& socket, const std::string& path) {
   sendBody(state, socket, body, chunked);
 }
 
-void serveConnection(SimState& state, Socket socket, Endpoint peer) {
+void serveConnection(SimState& state, Socket socket, Endpoint peer, bool reset) {
   std::string requestLine;
   const std::string path = readRequest(state, socket, requestLine);
-  logLine(state.Options,
-          endpointText(peer) + " \"" + requestLine + "\"" + (state.Options.Silent ? " (silent)" : ""));
+  logLine(state.Options, endpointText(peer) + " \"" + requestLine + "\"" +
+                             (reset ? " (reset)" : state.Options.Silent ? " (silent)" : ""));
+  if (reset) {
+    closeWithReset(socket);
+    return;
+  }
   if (state.Options.Silent) {
     // Hold the connection, answering nothing, until the client gives up or we stop.
     std::array<char, 4096> buffer;
@@ -261,11 +266,11 @@ void httpLoop(SimState& state) {
       if (status != NetStatus::Cancelled) sleepFor(state.Stop, Millis(10));
       continue;
     }
-    ++state.Accepted;
+    const bool reset = ++state.Accepted <= state.Options.ResetFirst;
     reapConnections(state, false);
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([&state, finished, connection = std::move(socket), peer]() mutable {
-      serveConnection(state, std::move(connection), peer);
+    std::thread thread([&state, finished, connection = std::move(socket), peer, reset]() mutable {
+      serveConnection(state, std::move(connection), peer, reset);
       finished->store(true);
     });
     std::lock_guard lock(state.ConnectionsMutex);
@@ -285,6 +290,7 @@ void udpLoop(SimState& state) {
                                  std::to_string(datagram.Length) + " bytes");
       continue;
     }
+    ++state.Discoveries;
     for (int i = 0; i < state.Options.OfferRepeat; ++i) sendTo(state.UdpSocket, datagram.From, offer);
     int junk = 0;
     for (; junk < state.Options.OfferJunk; ++junk) {
@@ -363,6 +369,8 @@ void stopSim(SimServer& server) {
 }
 
 int simConnections(const SimServer& server) { return server.State ? server.State->Accepted.load() : 0; }
+
+int simDiscoveries(const SimServer& server) { return server.State ? server.State->Discoveries.load() : 0; }
 
 std::string simPage(const SimOptions& options) {
   const std::string title = options.LowerTitle ? "velmor restoran" : "VELMOR RESTORAN";
@@ -496,6 +504,8 @@ std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std
       options.Continue = true;
     } else if (flag == "--bare-lf") {
       options.BareLf = true;
+    } else if (flag == "--reset-first") {
+      ok = number(0, 1000000, options.ResetFirst);
     } else if (flag == "--silent") {
       options.Silent = true;
     } else if (flag == "--header-delay-ms") {

@@ -31,6 +31,7 @@ struct SimOptions {
   bool Continue = false;        // a "100 Continue" interim response first
   bool BareLf = false;          // header lines end in LF only
   bool Silent = false;          // accept, read, never answer
+  int ResetFirst = 0;           // the first N connections: read the request, then reset
   int HeaderDelayMs = 0;        // pause before the final response's headers
   bool SlowHeaders = false;     // trickle the final response's headers one byte per SlowIntervalMs
   int BodyDelayMs = 0;          // pause between the headers and the body
@@ -70,6 +71,9 @@ void stopSim(SimServer& server);
 // Number of TCP connections accepted so far.
 int simConnections(const SimServer& server);
 
+// Number of discovery datagrams received so far.
+int simDiscoveries(const SimServer& server);
+
 // The body of GET /pc for these options.
 std::string simPage(const SimOptions& options);
 
@@ -94,12 +98,13 @@ int runSim(const std::vector<std::string>& args, void (*waitForStop)());
 
 inline constexpr const char* kSimUsage =
     "usage: register-sim [--bind ADDRESS] [--name NAME] [--http-port N] [--udp-port N] [--no-http] "
-    "[--no-udp]\n"
+    "[--no-udp] [--quiet]\n"
     "  [--status N] [--redirect] [--lower-title] [--marker-offset N] [--body-size N] [--chunked] "
     "[--no-length]\n"
-    "  [--continue] [--bare-lf] [--silent] [--header-delay-ms N] [--body-delay-ms N]\n"
+    "  [--continue] [--bare-lf] [--silent] [--reset-first N] [--header-delay-ms N] [--body-delay-ms N]\n"
     "  [--slow-headers] [--slow-body] [--slow-from N] [--slow-bytes N] [--slow-interval-ms N]\n"
     "  [--offer-text TEXT] [--offer-size N] [--offer-repeat N] [--offer-junk N]\n"
+    "--quiet: no log lines on stderr. --reset-first N resets the first N connections after reading their request.\n"
     "--slow-headers sends the headers one byte per --slow-interval-ms. --offer-junk N answers each\n"
     "discovery datagram with N invalid datagrams of mixed kinds after its offers (--offer-repeat 0:\n"
     "junk only).\n"
