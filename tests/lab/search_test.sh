@@ -12,6 +12,8 @@ lab_host reg20 192.168.1.20/24
 lab_host reg3 192.168.1.3/24
 lab_host reg30 192.168.1.30/24
 lab_host cgnat 100.64.1.5/24
+# Another subnet on the same wire: only the all-ones broadcast reaches it from the client.
+lab_host other 10.9.0.7/24
 lab_hosts_entry client "192.168.1.30 KASA.local"
 
 NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı"
@@ -35,10 +37,13 @@ scenarios() {
   lab_expect "$b remembered name through .local" "$out" \
     "r['message']=='Ana kasa yeni IP adresinden bulundu' and r['selected']=={'machineName':'KASA','ip':'192.168.1.30'}"
 
-  lab_sim_start reg20 "$LAB_DIR/one.$b.log" --name KASA
+  log=$LAB_DIR/one.$b.log
+  lab_sim_start reg20 "$log" --name KASA
   out=$(lab_ekdiag "$b" client find --name "")
   lab_expect "$b one register over HTTP and UDP" "$out" \
     "r['found']==[{'machineName':'KASA','ip':'192.168.1.20'}] and r['selected']==r['found'][0] and r['message']=='Ana kasa doğrudan yerel ağda bulundu'"
+  # Both broadcasts reached it (255.255.255.255 and 192.168.1.255), besides any datagram to .20 itself.
+  [ "$(grep -c 'discovery -> offer' "$log")" -ge 2 ] || lab_fail "$b one register: not answered both broadcasts, log: $(cat "$log")"
   out=$(lab_ekdiag "$b" client find --name KASA-OLD)
   lab_expect "$b the only register, another name" "$out" \
     "r['selected']=={'machineName':'KASA','ip':'192.168.1.20'} and r['message']=='Ana kasa doğrudan yerel ağda bulundu'"
@@ -56,6 +61,32 @@ scenarios() {
   lab_sims_stop
   lab_expect "$b lower-case announcement selected by name" "$out" \
     "r['selected']=={'machineName':'kasa','ip':'192.168.1.3'} and r['message']=='Eşleştirilmiş ana kasa bulundu'"
+
+  # A remembered address in the IPv4-mapped form is never returned: it is passed over, the sweep
+  # finds the register, and only the canonical text comes back (and is remembered from then on).
+  lab_sim_start reg20 "$LAB_DIR/mapped.$b.log" --name KASA
+  out=$(lab_ekdiag "$b" client find --name "" --ip ::ffff:192.168.1.20)
+  lab_sims_stop
+  lab_expect "$b remembered address in the mapped form" "$out" \
+    "r['selected']=={'machineName':'KASA','ip':'192.168.1.20'} and r['message']=='Ana kasa doğrudan yerel ağda bulundu'"
+
+  # KASA's first TCP connection (the probe of its first offer) is reset, as a lost connection on
+  # Wi-Fi would be; its later offers are probed again, so it is still found by its name beside KASA2.
+  log=$LAB_DIR/reset.$b.log
+  lab_sim_start reg20 "$log" --name KASA --reset-first 1
+  lab_sim_start reg3 "$LAB_DIR/reset-kasa2.$b.log" --name KASA2
+  out=$(lab_ekdiag "$b" client find --name KASA)
+  lab_sims_stop
+  grep -q '(reset)' "$log" || lab_fail "$b first connection reset: no connection was reset, log: $(cat "$log")"
+  lab_expect "$b first connection of the remembered register reset" "$out" \
+    "r['selected']=={'machineName':'KASA','ip':'192.168.1.20'} and r['message']=='Eşleştirilmiş ana kasa bulundu'"
+
+  # A register in another subnet of the wire hears only the all-ones broadcast; its offer finds it.
+  lab_sim_start other "$LAB_DIR/other.$b.log" --name KASA-OTHER
+  out=$(lab_ekdiag "$b" client find --name "")
+  lab_sims_stop
+  lab_expect "$b register in another subnet, through 255.255.255.255" "$out" \
+    "r['found']==[{'machineName':'KASA-OTHER','ip':'10.9.0.7'}] and r['message']=='Ana kasa doğrudan yerel ağda bulundu'"
 
   lab_sim_start reg20 "$LAB_DIR/404.$b.log" --name KASA --status 404
   out=$(lab_ekdiag "$b" client find --name "")
