@@ -248,3 +248,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ThreadFailureCase{"udp_task_only", 1, {{"KASA", "127.0.0.1"}}},
                     ThreadFailureCase{"udp_task_and_two_workers", 3, {{"KASA", "127.0.0.1"}}}),
     [](const auto& param) { return std::string(param.param.Name); });
+
+// A listener that never accepts: every connect completes through its backlog and each probe then
+// waits for headers until the 1.2 s limit or the deadline. The bounds below are the rules' own
+// figures, written out, so that a changed constant fails here.
+struct SilentListener : SearchFixture {
+  Socket Silent = listenTcp(Endpoint{IpAddress{{127, 0, 0, 1}}, 0}, 4096);
+
+  SearchSetup silentSetup() {
+    auto search = setup();
+    search.HttpPort = localEndpoint(Silent)->Port;
+    return search;
+  }
+};
+
+TEST_F(SilentListener, SweepKeepsAtMost48ProbesOpenAtOnce) {
+  ASSERT_TRUE(Silent.valid());
+  Targets.hosts.assign(100, "127.0.0.1");
+  // Every probe outlasts the 800 ms deadline, so each worker makes exactly one: the connections
+  // queued at the listener are the ones that were open at once.
+  findMain(withTimeout(backgroundContext(), Millis(800)), "", "", silentSetup());
+  int queued = 0;
+  Socket connection;
+  while (acceptTcp(backgroundContext(), Silent, Clock::now() + Millis(300), connection) == NetStatus::Ok) {
+    ++queued;
+  }
+  EXPECT_EQ(queued, 48);
+}
+
+TEST_F(SilentListener, SweepEndsElevenSecondsAfterItStarts) {
+  ASSERT_TRUE(Silent.valid());
+  // 1200 probes of 1.2 s, 48 at a time, would take 30 s; the caller allows 13 s.
+  Targets.hosts.assign(1200, "127.0.0.1");
+  const auto start = Clock::now();
+  const auto result = findMain(withTimeout(backgroundContext(), Millis(13000)), "", "", silentSetup());
+  const auto took = since(start).count();
+  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_GE(took, 11000);
+  // Returned within about 300 ms of the sweep deadline.
+  EXPECT_LT(took, within(Millis(11000 + 300), Millis(300)));
+}
