@@ -7,17 +7,12 @@ source "$EK_SOURCE_DIR/scripts/lab"
 
 lab_need_tools ekdiag register-sim
 
-# limit_ms CONSTANT HEADER: one of the program's time limits in ms, read from its declaration, so the
-# bounds below follow the program when a limit changes.
-limit_ms() {
-  local value
-  value=$(sed -n "s/.*constexpr Millis $1{\([0-9]*\)}.*/\1/p" "$EK_SOURCE_DIR/src/discovery/$2")
-  [ -n "$value" ] || lab_fail "cannot read $1 from src/discovery/$2"
-  echo "$value"
-}
-HEADER_MS=$(limit_ms kProbeHeaderLimit probe.h)
-OVERALL_MS=$(limit_ms kProbeOverallLimit probe.h)
-SWEEP_MS=$(limit_ms kSweepTimeout search.h)
+# The rules' own limits, written out here on purpose: a changed constant in the program must fail
+# these scenarios, not move their bounds along with it. Response headers within 1.2 s of the
+# request, the whole exchange within 1.8 s, the search over 11 s after the sweep starts.
+HEADER_MS=1200
+OVERALL_MS=1800
+SWEEP_MS=11000
 # A search returns within about 300 ms of the sweep deadline; the rest is margin for slow builds.
 SEARCH_BOUND_MS=$((SWEEP_MS + 1000))
 
@@ -54,8 +49,9 @@ lab_sim_start silent "$LAB_DIR/silent.log" --silent --no-udp
 held() { grep -c '(silent)' "$LAB_DIR/silent.log" || true; }
 for b in $(lab_builds); do
   before=$(held)
-  # Every probe costs the 1.2 s header limit: six rounds of 48, about 7.2 s.
-  search_expect "$b" "silent listener on all 253 addresses" "$NONE"
+  # Every probe costs the 1.2 s header limit: six rounds of at most 48 at once, about 7.2 s. More
+  # probes at a time would need fewer rounds (five from 51 on), fewer would need more.
+  search_expect "$b" "silent listener on all 253 addresses" "$NONE and 6*$HEADER_MS<=r['elapsedMs']"
   [ $(($(held) - before)) -ge 253 ] || lab_fail "$b silent listener: not every address was probed"
 done
 
@@ -80,10 +76,10 @@ for b in $(lab_builds); do
   out=$(lab_ekdiag "$b" client probe 192.168.1.20)
   # Ends at the header limit, well before the overall one.
   lab_expect "$b headers one byte per second, probe" "$out" \
-    "not r['ok'] and r['reason']=='no response headers in time' and $HEADER_MS-50<=r['elapsedMs']<$OVERALL_MS-50"
+    "not r['ok'] and r['reason']=='no response headers in time' and $HEADER_MS-50<=r['elapsedMs']<$HEADER_MS+150"
   out=$(lab_ekdiag "$b" client probe 192.168.1.30)
   lab_expect "$b body one byte per second, probe" "$out" \
-    "not r['ok'] and r['reason']=='body too slow' and $OVERALL_MS-50<=r['elapsedMs']<$OVERALL_MS+500"
+    "not r['ok'] and r['reason']=='body too slow' and $OVERALL_MS-50<=r['elapsedMs']<$OVERALL_MS+150"
   # Both slow registers also announce themselves, so the search probes each of their offers too.
   search_expect "$b" "both slow registers, search" "$NONE"
 done

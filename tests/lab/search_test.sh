@@ -98,6 +98,11 @@ scenarios() {
   lab_expect "$b no private address" "$out" \
     "r['message']=='Bu bilgisayarda etkin bir özel yerel ağ adresi yok' and r['elapsedMs']<500"
 
+  out=$(lab_ekdiag "$b" client probe 192.168.1.99)
+  # Nobody holds .99: the connect waits on ARP and ends at the 550 ms connect limit.
+  lab_expect "$b probe of an absent address" "$out" \
+    "not r['ok'] and r['reason']=='connect timed out' and 540<=r['elapsedMs']<700"
+
   out=$(lab_ekdiag "$b" client find --name "")
   # 253 probes that each end at the 550 ms connect limit, 48 at a time: about 3.3 s.
   lab_expect "$b empty /24" "$out" "r['found']==[] and r['message']=='$NOT_FOUND' and 3000<=r['elapsedMs']<5000"

@@ -31,6 +31,10 @@ std::vector<ProbeCase> probeCases() {
       {"lower_case_title", [](SimOptions& o) { o.LowerTitle = true; }, false, "title marker missing"},
       {"redirect_to_a_good_page", [](SimOptions& o) { o.Redirect = true; }, false, "status 301"},
       {"status_404", [](SimOptions& o) { o.Status = 404; }, false, "status 404"},
+      // Exactly 200: other success codes fail even with both markers in the page.
+      {"status_203", [](SimOptions& o) { o.Status = 203; }, false, "status 203"},
+      {"status_204", [](SimOptions& o) { o.Status = 204; }, false, "status 204"},
+      {"status_206", [](SimOptions& o) { o.Status = 206; }, false, "status 206"},
       // The manifest reference is 17 bytes: starting at 8175 it ends exactly at byte 8192.
       {"manifest_ends_at_byte_8192", [](SimOptions& o) { o.MarkerOffset = 8175; }, true, "ok"},
       {"manifest_ends_past_byte_8192", [](SimOptions& o) { o.MarkerOffset = 8176; }, false,
@@ -126,6 +130,16 @@ TEST(Probe, MappedIpv4TextIsProbedAsIpv4) {
   std::string error;
   ASSERT_TRUE(startSim(loopbackSim(), server, error)) << error;
   EXPECT_TRUE(verifyPC(backgroundContext(), "::ffff:127.0.0.1", server.HttpPort));
+}
+
+TEST(Probe, RequestIsExactlyGetPcWithHostAndConnectionClose) {
+  SimServer server;
+  std::string error;
+  ASSERT_TRUE(startSim(loopbackSim(), server, error)) << error;
+  EXPECT_TRUE(verifyPC(backgroundContext(), "127.0.0.1", server.HttpPort));
+  const std::string expected =
+      "GET /pc HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.HttpPort) + "\r\nConnection: close\r\n\r\n";
+  EXPECT_EQ(simRequests(server), std::vector<std::string>{expected});
 }
 
 TEST(Probe, RefusedConnectionFailsAtOnce) {

@@ -93,7 +93,8 @@ struct SimState {
   std::mutex ConnectionsMutex;
   std::list<Connection> Connections;
   std::atomic<int> Accepted{0};
-  std::atomic<int> Discoveries{0};
+  std::mutex RequestsMutex;
+  std::vector<std::string> Requests;
   std::uint16_t HttpPort = 0;
 };
 
@@ -108,6 +109,10 @@ std::string readRequest(SimState& state, const Socket& socket, std::string& requ
     const auto received = receiveSome(state.Stop, socket, buffer, deadline);
     if (received.Status != NetStatus::Ok) return {};
     request.append(buffer.data(), received.Bytes);
+  }
+  {
+    std::lock_guard lock(state.RequestsMutex);
+    state.Requests.push_back(request);
   }
   requestLine = request.substr(0, request.find_first_of("\r\n"));
   const auto firstSpace = requestLine.find(' ');
@@ -290,7 +295,6 @@ void udpLoop(SimState& state) {
                                  std::to_string(datagram.Length) + " bytes");
       continue;
     }
-    ++state.Discoveries;
     for (int i = 0; i < state.Options.OfferRepeat; ++i) sendTo(state.UdpSocket, datagram.From, offer);
     int junk = 0;
     for (; junk < state.Options.OfferJunk; ++junk) {
@@ -370,7 +374,12 @@ void stopSim(SimServer& server) {
 
 int simConnections(const SimServer& server) { return server.State ? server.State->Accepted.load() : 0; }
 
-int simDiscoveries(const SimServer& server) { return server.State ? server.State->Discoveries.load() : 0; }
+std::vector<std::string> simRequests(const SimServer& server) {
+  if (!server.State) return {};
+  std::lock_guard lock(server.State->RequestsMutex);
+  return server.State->Requests;
+}
+
 
 std::string simPage(const SimOptions& options) {
   const std::string title = options.LowerTitle ? "velmor restoran" : "VELMOR RESTORAN";

@@ -71,8 +71,8 @@ void stopSim(SimServer& server);
 // Number of TCP connections accepted so far.
 int simConnections(const SimServer& server);
 
-// Number of discovery datagrams received so far.
-int simDiscoveries(const SimServer& server);
+// Every request head received so far, byte for byte (all that was read up to its blank line).
+std::vector<std::string> simRequests(const SimServer& server);
 
 // The body of GET /pc for these options.
 std::string simPage(const SimOptions& options);
