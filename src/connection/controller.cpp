@@ -6,6 +6,8 @@
 
 #include "connection/connection_log.h"
 #include "connection/pairing_record.h"
+#include "discovery/address.h"
+#include "discovery/probe.h"
 #include "discovery/search.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "connection/time_limits.h"
 #include "discovery/discovery.h"
 #include "os/context.h"
 
@@ -71,10 +72,6 @@ inline constexpr const char* kErrorFirewallHint =
     "Ana kasada Garson sunucusunun açık ve Windows güvenlik duvarında TCP 8787'ye izin verilmiş olması "
     "gerekiyor.";
 inline constexpr const char* kWarnBadAddress = "Geçerli bir yerel ağ IP adresi girin. Örnek: 192.168.1.102";
-
-inline constexpr Millis kSearchTimeout{13000};
-inline constexpr Millis kManualCheckTimeout{4000};
-inline constexpr Millis kRecheckTimeout{3000};
 
 // "ANA KASAYA BAĞLAN / YENİDEN ARA", the start-up kick, checkConnection and a failed re-check.
 void startScan(Controller& controller);

@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "connection/data_folder.h"
+#include "discovery/address.h"
 #include "os/files.h"
+#include "os/hex_digit.h"
 #include "os/utf8.h"
 
 namespace {
@@ -21,18 +23,9 @@ std::optional<unsigned> hexUnit(std::string_view text, std::size_t pos) {
   if (pos + 4 > text.size()) return std::nullopt;
   unsigned value = 0;
   for (std::size_t i = pos; i < pos + 4; ++i) {
-    const char c = text[i];
-    unsigned digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * 16 + digit;
+    const int digit = hexDigit(text[i]);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
   }
   return value;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "os/hex_digit.h"
 #include "os/utf8.h"
 
 namespace {
@@ -14,13 +15,6 @@ namespace {
 constexpr std::uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Strict dotted IPv4: four decimal octets 0..255, no leading zeros, no sign, nothing around them.
 std::optional<Ipv4Bytes> parseDotted(std::string_view text) {
@@ -67,7 +61,7 @@ bool parseGroups(std::string_view part, bool tailAllowed, std::vector<std::uint1
     if (piece.size() > 4) return false;
     unsigned value = 0;
     for (char c : piece) {
-      int digit = hexValue(c);
+      int digit = hexDigit(c);
       if (digit < 0) return false;
       value = value * 16 + static_cast<unsigned>(digit);
     }

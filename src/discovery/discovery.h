@@ -1,5 +1,6 @@
-// Main-register discovery: the shared records and every entry point of the search.
-// Everything here is free of window code and runs on Linux and Windows alike.
+// Main-register discovery: the records every layer above shares. Each entry point has a header of
+// its own (address.h, scan_targets.h, probe.h, udp_find.h, search.h); include the ones you call.
+// Everything in discovery/ is free of window code and runs on Linux and Windows alike.
 #pragma once
 
 #include <string>
@@ -19,7 +20,3 @@ struct ScanResult {
   Pair Selected;
   std::string Message;
 };
-
-#include "discovery/address.h"
-#include "discovery/probe.h"
-#include "discovery/scan_targets.h"

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "os/hex_digit.h"
+
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -19,13 +21,6 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 bool sameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
-int hexValue(char c) {
-  if (isDigit(c)) return c - '0';
-  const char l = lower(c);
-  if (l >= 'a' && l <= 'f') return l - 'a' + 10;
-  return -1;
 }
 
 void fail(HttpResponse& response, HttpError error) {
@@ -158,7 +153,7 @@ void chunkSizeLine(HttpResponse& response, std::string_view line) {
   if (line.empty() || line.size() > 15) return fail(response, HttpError::BadChunk);
   std::uint64_t size = 0;
   for (const char c : line) {
-    const int digit = hexValue(c);
+    const int digit = hexDigit(c);
     if (digit < 0) return fail(response, HttpError::BadChunk);
     size = size * 16 + static_cast<std::uint64_t>(digit);
   }

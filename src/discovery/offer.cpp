@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "discovery/address.h"
+
 std::optional<Pair> parseOffer(std::string_view datagram, const IpAddress& source) {
   if (datagram.size() > kMaxOfferBytes || !privateIP(source)) return std::nullopt;
   if (std::count(datagram.begin(), datagram.end(), '|') != 2) return std::nullopt;

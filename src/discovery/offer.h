@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "discovery/discovery.h"
+#include "os/ip_address.h"
 
 inline constexpr std::string_view kDiscoverDatagram = "ZENTAROK_DISCOVER_V1";
 inline constexpr std::string_view kOfferTag = "ZENTAROK_OFFER_V1";

@@ -7,6 +7,7 @@
 
 #include "os/context.h"
 
+inline constexpr int kRegisterHttpPort = 8787;  // the waiter server's port on every register
 inline constexpr Millis kProbeConnectLimit{550};   // TCP connect
 inline constexpr Millis kProbeHeaderLimit{1200};   // response headers, from the moment the request is written
 inline constexpr Millis kProbeOverallLimit{1800};  // the whole exchange, from the start of the connect

@@ -8,12 +8,13 @@
 
 #include "discovery/discovery.h"
 #include "discovery/offer.h"
+#include "discovery/probe.h"
+#include "discovery/scan_targets.h"
 #include "os/bounded_queue.h"
 #include "os/context.h"
 #include "os/ip_address.h"
 #include "os/task_group.h"
 
-inline constexpr int kRegisterHttpPort = 8787;
 inline constexpr int kMaxProbeWorkers = 48;
 inline constexpr Millis kSweepTimeout{11000};
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "discovery/address.h"
 #include "os/socket.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // reads until the queue is closed and empty.
 #pragma once
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -23,7 +22,7 @@ class BoundedQueue {
     while (!closed_ && items_.size() >= capacity_) {
       if (done(context)) return false;
       // The deadline is awaited exactly; a cancellation is noticed within one slice.
-      changed_.wait_until(lock, std::min(Clock::now() + kCancelSlice, deadlineOf(context)));
+      changed_.wait_until(lock, sliceEnd(context));
     }
     if (closed_) return false;
     items_.push_back(std::move(item));
@@ -59,7 +58,6 @@ class BoundedQueue {
   }
 
  private:
-  static constexpr Millis kCancelSlice{20};
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<T> items_;

@@ -32,6 +32,19 @@ bool done(const Context& context);
 // The earliest deadline of the context and its ancestors (time_point::max() when none).
 Clock::time_point deadlineOf(const Context& context);
 
+// Waits that a cancel cannot wake directly (a condition variable of someone else's, a socket poll)
+// wait in slices this long and look at the context between them: a cancellation is noticed within
+// one slice, and an idle wait wakes only 50 times a second, which costs nothing even with dozens
+// of probes running.
+inline constexpr Millis kCancelSlice{20};
+
+// The end of the next such slice: one slice from now, or the context's deadline when that is sooner.
+inline Clock::time_point sliceEnd(const Context& context) {
+  const auto slice = Clock::now() + kCancelSlice;
+  const auto deadline = deadlineOf(context);
+  return deadline < slice ? deadline : slice;
+}
+
 // Blocks until the context ends or until `until`, whichever comes first; returns done(context).
 // Wakes at once on cancel of the context or of any ancestor.
 bool waitDone(const Context& context, Clock::time_point until);

@@ -9,20 +9,15 @@
 #include <cstddef>
 #include <string>
 
+#include "os/socket_address.h"
+
 namespace {
 
-// The raw bytes of an IPv4 or IPv6 socket address read as the given family; empty when absent.
+// The bytes of an IPv4 or IPv6 socket address read as the given family; empty when absent.
 // The netmask is read by the address's family: its own family field is not always filled in.
 IpAddress bytesOf(const sockaddr* address, int family) {
-  IpAddress out;
-  if (address == nullptr) return out;
-  const auto* raw = reinterpret_cast<const unsigned char*>(address);
-  if (family == AF_INET) {
-    out.Bytes.assign(raw + offsetof(sockaddr_in, sin_addr), raw + offsetof(sockaddr_in, sin_addr) + 4);
-  } else if (family == AF_INET6) {
-    out.Bytes.assign(raw + offsetof(sockaddr_in6, sin6_addr), raw + offsetof(sockaddr_in6, sin6_addr) + 16);
-  }
-  return out;
+  if (address == nullptr) return {};
+  return ipAddressOf(*address, family).value_or(IpAddress{});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "os/interfaces.h"
+#include "os/socket_address.h"
 
 namespace {
 
@@ -28,18 +29,12 @@ InterfaceAddress addressOf(const IP_ADAPTER_UNICAST_ADDRESS& unicast) {
   InterfaceAddress out;
   const sockaddr* address = unicast.Address.lpSockaddr;
   if (address == nullptr) return out;
-  const auto* raw = reinterpret_cast<const unsigned char*>(address);
-  std::size_t length = 0;
-  if (address->sa_family == AF_INET && unicast.Address.iSockaddrLength >= static_cast<INT>(sizeof(sockaddr_in))) {
-    out.Address.Bytes.assign(raw + offsetof(sockaddr_in, sin_addr), raw + offsetof(sockaddr_in, sin_addr) + 4);
-    length = 4;
-  } else if (address->sa_family == AF_INET6 &&
-             unicast.Address.iSockaddrLength >= static_cast<INT>(sizeof(sockaddr_in6))) {
-    out.Address.Bytes.assign(raw + offsetof(sockaddr_in6, sin6_addr), raw + offsetof(sockaddr_in6, sin6_addr) + 16);
-    length = 16;
-  } else {
-    return out;
-  }
+  const auto fits = [&](std::size_t size) { return unicast.Address.iSockaddrLength >= static_cast<INT>(size); };
+  const bool known = (address->sa_family == AF_INET && fits(sizeof(sockaddr_in))) ||
+                     (address->sa_family == AF_INET6 && fits(sizeof(sockaddr_in6)));
+  if (!known) return out;
+  out.Address = ipAddressOf(*address).value_or(IpAddress{});
+  const std::size_t length = out.Address.Bytes.size();
   // OnLinkPrefixLength needs Vista or later (_WIN32_WINNT >= 0x0600):
   // https://learn.microsoft.com/windows/win32/api/iptypes/ns-iptypes-ip_adapter_unicast_address_lh
   out.Mask = maskOf(unicast.OnLinkPrefixLength, length);

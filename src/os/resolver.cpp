@@ -15,8 +15,6 @@ struct PendingLookup {
   bool Done = false;
   std::vector<IpAddress> Addresses;
 };
-
-constexpr Millis kCancelSlice{20};
 }  // namespace
 
 std::vector<IpAddress> resolveHost(const Context& context, const std::string& name,
@@ -37,7 +35,7 @@ std::vector<IpAddress> resolveHost(const Context& context, const std::string& na
   while (!pending->Done) {
     if (done(context)) return {};
     // The context's deadline is awaited exactly; a cancellation is noticed within one slice.
-    pending->Finished.wait_until(lock, std::min(Clock::now() + kCancelSlice, deadlineOf(context)));
+    pending->Finished.wait_until(lock, sliceEnd(context));
   }
   return std::move(pending->Addresses);
 }

@@ -7,10 +7,6 @@
 #include "os/socket_backend.h"
 
 namespace {
-// Longest single wait: a cancelled context is noticed within this time, and an idle wait wakes
-// only 50 times a second, which costs nothing even with dozens of probes running.
-constexpr Millis kWaitSlice{20};
-
 // Waits until the socket is ready, the deadline passes or the context ends, in short slices.
 NetStatus awaitReady(const Context& context, NativeSocket socket, sockio::Readiness what,
                      Clock::time_point deadline) {
@@ -20,7 +16,7 @@ NetStatus awaitReady(const Context& context, NativeSocket socket, sockio::Readin
     if (done(context)) return NetStatus::Cancelled;
     const auto limit = std::min(deadline, deadlineOf(context));
     // Round up, so a wait never ends a fraction of a millisecond early and comes back to spin.
-    const auto slice = std::min(kWaitSlice, std::chrono::ceil<Millis>(limit - now));
+    const auto slice = std::min(kCancelSlice, std::chrono::ceil<Millis>(limit - now));
     switch (sockio::waitReady(socket, what, slice)) {
       case sockio::WaitResult::Ready:
         return NetStatus::Ok;

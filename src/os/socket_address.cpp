@@ -65,8 +65,10 @@ Endpoint fromSockaddr(const sockaddr_storage& storage) {
   return endpoint;
 }
 
-std::optional<IpAddress> ipAddressOf(const sockaddr& address) {
-  if (address.sa_family == AF_INET) return bytesOf(load<sockaddr_in>(address).sin_addr);
-  if (address.sa_family == AF_INET6) return bytesOf(load<sockaddr_in6>(address).sin6_addr);
+std::optional<IpAddress> ipAddressOf(const sockaddr& address) { return ipAddressOf(address, address.sa_family); }
+
+std::optional<IpAddress> ipAddressOf(const sockaddr& address, int family) {
+  if (family == AF_INET) return bytesOf(load<sockaddr_in>(address).sin_addr);
+  if (family == AF_INET6) return bytesOf(load<sockaddr_in6>(address).sin6_addr);
   return std::nullopt;
 }

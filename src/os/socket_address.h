@@ -20,3 +20,7 @@ Endpoint fromSockaddr(const sockaddr_storage& storage);
 
 // The address of an IPv4 or IPv6 record (as getaddrinfo lists them); nullopt for any other family.
 std::optional<IpAddress> ipAddressOf(const sockaddr& address);
+
+// The same, read as a record of `family` (AF_INET or AF_INET6) whatever its own family field says:
+// a netmask from getifaddrs does not always fill that field in.
+std::optional<IpAddress> ipAddressOf(const sockaddr& address, int family);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "discovery/discovery.h"
+#include "discovery/probe.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
 

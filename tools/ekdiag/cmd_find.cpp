@@ -3,7 +3,7 @@
 #include <chrono>
 #include <iostream>
 
-#include "connection/controller.h"
+#include "connection/time_limits.h"
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
 #include "discovery/search.h"

@@ -3,9 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "connection/controller.h"
-#include "discovery/discovery.h"
-#include "discovery/search.h"
+#include "connection/time_limits.h"
+#include "discovery/probe.h"
 #include "ekdiag.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // ekdiag targets: the sweep targets and broadcast addresses this computer's interfaces give.
-#include "discovery/discovery.h"
+#include "discovery/scan_targets.h"
 #include "ekdiag.h"
 
 int runTargets(const Args& args) {
