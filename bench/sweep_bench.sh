@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sweep benchmark, inside a network lab (root): `ekdiag find` over a /24 where nobody answers and
 # over the same /24 with one simulated register, with wall time, peak memory and peak thread count
-# of the process; nmap's TCP connect scan of port 8787 over the same /24 as the reference for what
-# a general scanner needs for the same question. Prints Markdown tables.
+# of the process; nmap over the same /24 as the reference for what a general scanner needs for the
+# same question, twice: its TCP connect scan of port 8787 without host discovery (-Pn -sT), and its
+# default scan as root (ARP host discovery on the LAN first, then a SYN scan of the hosts found).
+# Prints Markdown tables. Installs nmap from Debian's packages when it is missing.
 #
 #   bench/sweep_bench.sh [RUNS]
 #   env: BUILD (native build tree, default build/native), WINDOWS_BUILD (also time ekdiag.exe under
@@ -13,7 +15,10 @@ runs=${1:-5}
 native=$(cd "${BUILD:-$root/build/native}/tools" && pwd)
 windows=""
 [ -n "${WINDOWS_BUILD:-}" ] && windows=$(cd "$WINDOWS_BUILD/tools" && pwd)
-command -v nmap >/dev/null || { echo "nmap is missing: apt-get install nmap" >&2; exit 1; }
+if ! command -v nmap >/dev/null; then
+  [ "$(id -u)" -eq 0 ] || { echo "nmap is missing and installing it needs root" >&2; exit 1; }
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends nmap >/dev/null
+fi
 
 source "$root/scripts/lab"
 lab_init
@@ -62,6 +67,8 @@ scenario() {
   local where=$1
   measure "ekdiag find, $where (Linux)" ekdiag lab_exec client "$native/ekdiag" find --name ""
   measure "nmap -n -Pn -sT -p 8787 192.168.1.0/24, $where" nmap lab_exec client nmap -n -Pn -sT -p 8787 192.168.1.0/24
+  measure "nmap -n -p 8787 192.168.1.0/24 (root: ARP discovery, SYN scan), $where" nmap \
+    lab_exec client nmap -n -p 8787 192.168.1.0/24
   if [ -n "$windows" ]; then
     measure "ekdiag.exe find, $where (Wine)" ekdiag.exe lab_wine client "$windows/ekdiag.exe" find --name ""
   fi

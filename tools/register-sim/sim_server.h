@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "discovery/offer.h"
+#include "discovery/probe.h"
 #include "os/ip_address.h"
 
 struct SimOptions {
   IpAddress Bind{{127, 0, 0, 1}};
   std::string Name = "KASA1";  // announced in the offer
-  int HttpPort = 8787;         // 0: the system picks one (see SimServer)
-  int UdpPort = 48240;
+  int HttpPort = kRegisterHttpPort;  // 0: the system picks one (see SimServer)
+  int UdpPort = kDiscoveryPort;
   bool Http = true;
   bool Udp = true;
   bool Log = false;  // one line per request and per offer on stderr
@@ -96,17 +98,9 @@ std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std
 // waitForStop, stops. Exit 0 after a clean stop, 1 when a port cannot be bound, 2 on usage errors.
 int runSim(const std::vector<std::string>& args, void (*waitForStop)());
 
-inline constexpr const char* kSimUsage =
-    "usage: register-sim [--bind ADDRESS] [--name NAME] [--http-port N] [--udp-port N] [--no-http] "
-    "[--no-udp] [--quiet]\n"
-    "  [--status N] [--redirect] [--lower-title] [--marker-offset N] [--body-size N] [--chunked] "
-    "[--no-length]\n"
-    "  [--continue] [--bare-lf] [--silent] [--reset-first N] [--header-delay-ms N] [--body-delay-ms N]\n"
-    "  [--slow-headers] [--slow-body] [--slow-from N] [--slow-bytes N] [--slow-interval-ms N]\n"
-    "  [--offer-text TEXT] [--offer-size N] [--offer-repeat N] [--offer-junk N]\n"
-    "--quiet: no log lines on stderr. --reset-first N resets the first N connections after reading their request.\n"
-    "--slow-headers sends the headers one byte per --slow-interval-ms. --offer-junk N answers each\n"
-    "discovery datagram with N invalid datagrams of mixed kinds after its offers (--offer-repeat 0:\n"
-    "junk only).\n"
-    "Defaults: --bind 0.0.0.0 --name KASA1 --http-port 8787 --udp-port 48240; port 0 lets the system pick.\n"
-    "Prints {\"httpPort\":N,\"udpPort\":N} on stdout once listening; stops on Ctrl-C or SIGTERM.";
+// The options the program starts from before its command line: bound to every address of the
+// host, logging. (The library's defaults bind to loopback and stay quiet, for the unit tests.)
+SimOptions simProgramDefaults();
+
+// The program's usage text, its defaults taken from simProgramDefaults.
+std::string simUsage();
