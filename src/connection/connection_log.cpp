@@ -19,6 +19,11 @@ std::string formatLogLine(const std::tm& localTime, std::string_view text) {
 
 void appendLog(const std::string& dataFolder, const std::string& text) {
   createDirectories(dataFolder);
+  const std::string log = connectionLogPath(dataFolder);
+  // A PC that runs for years with the register off writes a line every 15 s. At the limit the log
+  // becomes baglanti.log.1 (replacing the older one), so about two limits' worth is kept and the
+  // newest lines are always in baglanti.log. A rename that fails only means the log grows on.
+  if (fileSize(log).value_or(0) >= kLogRotationBytes) renameReplacing(log, log + ".1");
   // One write of the whole line, so that a line is never split by another writer.
-  appendToFile(connectionLogPath(dataFolder), formatLogLine(localNow(), text));
+  appendToFile(log, formatLogLine(localNow(), text));
 }

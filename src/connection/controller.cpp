@@ -2,6 +2,9 @@
 // the application of their results to the state, the pairing record, the texts and the log.
 #include "connection/controller.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "connection/connection_log.h"
@@ -12,115 +15,76 @@
 
 namespace {
 
-// The program fills FindMain and VerifyPC explicitly; an empty slot still means the real thing, so
-// a half-filled port can never leave a search without a searcher.
+// A port without its searcher or its probe is a programming error. Falling back to the real search
+// would let a test fixture that forgot a slot sweep real private networks from the test machine, so
+// the process ends here, loudly, before any traffic.
+[[noreturn]] void missingPortSlot(const char* slot) {
+  std::fprintf(stderr, "ControllerPort.%s is empty: every port must fill it\n", slot);
+  std::fflush(stderr);
+  std::abort();
+}
+
 ScanResult searchFor(const ControllerPort& port, const Context& context, const Pair& saved) {
-  if (port.FindMain) return port.FindMain(context, saved.Name, saved.IP);
-  return findMain(context, saved.Name, saved.IP);
+  if (!port.FindMain) missingPortSlot("FindMain");
+  return port.FindMain(context, saved.Name, saved.IP);
 }
 
 bool answers(const ControllerPort& port, const Context& context, const std::string& address) {
-  if (port.VerifyPC) return port.VerifyPC(context, address, kRegisterHttpPort);
-  return verifyPC(context, address, kRegisterHttpPort);
+  if (!port.VerifyPC) missingPortSlot("VerifyPC");
+  return port.VerifyPC(context, address, kRegisterHttpPort);
 }
 
-}  // namespace
+// Queues a finished result for receiveStatus and clears Scanning under the one lock, then posts.
+// Queued, not overwritten: a search that starts in the gap before the UI thread applies this result
+// (a failed re-check's) must not replace it, or one result is lost and the other applied twice.
+void finish(Controller& controller, PendingResult result) {
+  {
+    std::lock_guard lock(controller.State.Mutex);
+    controller.State.Results.push_back(std::move(result));
+    controller.State.Scanning = false;
+  }
+  controller.Port.PostResult();
+}
 
-void startScan(Controller& controller) {
+// startScan, and a failed re-check's request for a search. `recheckedAddress` set: the re-check's
+// failure counts only while that address is still the current, connected one; if the user connected
+// elsewhere meanwhile, or the connection was already given up, the old probe's failure means nothing.
+void beginSearch(Controller& controller, const std::optional<std::string>& recheckedAddress) {
   ConnState& state = controller.State;
   Pair saved;
   {
     std::lock_guard lock(state.Mutex);
     // A press during a search is dropped, not queued: the running search answers it.
     if (state.Scanning) return;
+    if (recheckedAddress && !(state.Connected && state.Current.IP == *recheckedAddress)) return;
     state.Scanning = true;
     saved = state.Saved;
   }
   controller.Port.SetStatus(kStatusSearching, kDetailSearching);
   controller.Port.StartTask([&controller, saved] {
     const Context context = withTimeout(backgroundContext(), kSearchTimeout);
-    ScanResult result = searchFor(controller.Port, context, saved);
-    {
-      std::lock_guard lock(controller.State.Mutex);
-      controller.State.LastResult = std::move(result);
-      controller.State.Scanning = false;
-    }
-    controller.Port.PostResult();
+    finish(controller, PendingResult{searchFor(controller.Port, context, saved), std::nullopt});
     cancel(context);
   });
 }
 
-void manualConnect(Controller& controller) {
-  // The address is judged before anything else, so a bad one is reported even during a search.
-  const std::optional<std::string> parsed = parseManualIP(controller.Port.ReadAddressField());
-  if (!parsed) {
-    controller.Port.ShowWarning(kWarnBadAddress);
-    return;
-  }
-  const std::string address = *parsed;
-  {
-    std::lock_guard lock(controller.State.Mutex);
-    if (controller.State.Scanning) return;
-    controller.State.Scanning = true;
-  }
-  controller.Port.SetStatus(kStatusVerifying, address + kDetailVerifyingSuffix);
-  controller.Port.StartTask([&controller, address] {
-    const Context context = withTimeout(backgroundContext(), kManualCheckTimeout);
-    const bool ok = answers(controller.Port, context, address);
-    {
-      std::lock_guard lock(controller.State.Mutex);
-      ConnState& state = controller.State;
-      state.Scanning = false;
-      state.LastError.reset();
-      if (ok) {
-        // A typed connection knows no machine name; receiveStatus remembers it without one.
-        state.LastResult = ScanResult{{}, Pair{"", address}, kMsgManualConfirmed};
-      } else {
-        state.LastResult = ScanResult{{}, Pair{}, kMsgManualFailed};
-        state.LastError = kErrorFirewallHint;
-      }
-    }
-    controller.Port.PostResult();
-    cancel(context);
-  });
+// The oldest result not yet applied, taken off the queue; nullopt when none waits.
+std::optional<PendingResult> takeResult(ConnState& state) {
+  std::lock_guard lock(state.Mutex);
+  if (state.Results.empty()) return std::nullopt;
+  PendingResult next = std::move(state.Results.front());
+  state.Results.pop_front();
+  return next;
 }
 
-void checkConnection(Controller& controller) {
-  bool scanning = false;
-  bool connected = false;
-  Pair current;
-  {
-    std::lock_guard lock(controller.State.Mutex);
-    scanning = controller.State.Scanning;
-    connected = controller.State.Connected;
-    current = controller.State.Current;
-  }
-  if (scanning) return;
-  if (!connected) {
-    startScan(controller);
-    return;
-  }
-  // The re-check is not counted in Scanning: a search or typed check may start meanwhile, and then
-  // this task's own startScan is simply dropped. A register that still answers changes nothing.
-  controller.Port.StartTask([&controller, address = current.IP] {
-    const Context context = withTimeout(backgroundContext(), kRecheckTimeout);
-    if (!answers(controller.Port, context, address)) startScan(controller);
-    cancel(context);
-  });
-}
-
-void receiveStatus(Controller& controller) {
+void applyResult(Controller& controller, const PendingResult& pending) {
   ConnState& state = controller.State;
-  Pair selected;
-  std::string message;
-  std::optional<std::string> error;
+  const Pair& selected = pending.Result.Selected;
+  const std::string& message = pending.Result.Message;
   std::string address;
   std::string openedIP;
   {
     std::lock_guard lock(state.Mutex);
-    selected = state.LastResult.Selected;
-    message = state.LastResult.Message;
-    error = std::exchange(state.LastError, std::nullopt);
     if (!selected.IP.empty()) {
       state.Current = selected;
       state.Saved = selected;
@@ -145,5 +109,64 @@ void receiveStatus(Controller& controller) {
 
   controller.Port.SetStatus(kStatusNotConnected, message);
   appendLog(controller.DataFolder, "Not connected " + message);
-  if (error) controller.Port.ShowWarning(message + "\n\n" + *error);
+  if (pending.Error) controller.Port.ShowWarning(message + "\n\n" + *pending.Error);
+}
+
+}  // namespace
+
+void startScan(Controller& controller) { beginSearch(controller, std::nullopt); }
+
+void manualConnect(Controller& controller) {
+  // The address is judged before anything else, so a bad one is reported even during a search.
+  const std::optional<std::string> parsed = parseManualIP(controller.Port.ReadAddressField());
+  if (!parsed) {
+    controller.Port.ShowWarning(kWarnBadAddress);
+    return;
+  }
+  const std::string address = *parsed;
+  {
+    std::lock_guard lock(controller.State.Mutex);
+    if (controller.State.Scanning) return;
+    controller.State.Scanning = true;
+  }
+  controller.Port.SetStatus(kStatusVerifying, address + kDetailVerifyingSuffix);
+  controller.Port.StartTask([&controller, address] {
+    const Context context = withTimeout(backgroundContext(), kManualCheckTimeout);
+    // A typed connection knows no machine name; receiveStatus remembers it without one.
+    PendingResult result = answers(controller.Port, context, address)
+                               ? PendingResult{ScanResult{{}, Pair{"", address}, kMsgManualConfirmed}, std::nullopt}
+                               : PendingResult{ScanResult{{}, Pair{}, kMsgManualFailed}, kErrorFirewallHint};
+    finish(controller, std::move(result));
+    cancel(context);
+  });
+}
+
+void checkConnection(Controller& controller) {
+  bool scanning = false;
+  bool connected = false;
+  Pair current;
+  {
+    std::lock_guard lock(controller.State.Mutex);
+    scanning = controller.State.Scanning;
+    connected = controller.State.Connected;
+    current = controller.State.Current;
+  }
+  if (scanning) return;
+  if (!connected) {
+    startScan(controller);
+    return;
+  }
+  // The re-check is not counted in Scanning: a search or typed check may start meanwhile, and then
+  // this task's own startScan is simply dropped. A register that still answers changes nothing.
+  controller.Port.StartTask([&controller, address = current.IP] {
+    const Context context = withTimeout(backgroundContext(), kRecheckTimeout);
+    if (!answers(controller.Port, context, address)) beginSearch(controller, address);
+    cancel(context);
+  });
+}
+
+void receiveStatus(Controller& controller) {
+  // Every waiting result, oldest first. A warning box opened by one lets posted messages run nested
+  // behind it; they take the later results from the same queue, so the order holds there too.
+  while (std::optional<PendingResult> next = takeResult(controller.State)) applyResult(controller, *next);
 }

@@ -4,6 +4,7 @@
 // layer comes through ControllerPort, filled by windows/ in the program and by recorders in tests.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,13 @@
 #include "discovery/discovery.h"
 #include "os/context.h"
 
+// One finished search or typed check, with the warning text that belongs to it (a failed typed
+// check's firewall hint), so that the hint can never end up beside another result's message.
+struct PendingResult {
+  ScanResult Result;
+  std::optional<std::string> Error;
+};
+
 // The one process-wide connection state. Every field is read and written under Mutex only, and the
 // lock is never held across a network call or a window call (savePair in receiveStatus aside).
 struct ConnState {
@@ -21,8 +29,7 @@ struct ConnState {
   bool Connected = false;                // the last applied result had an address
   Pair Current;                          // the register connected to
   Pair Saved;                            // the hint for the next search; loaded at start
-  ScanResult LastResult;                 // waiting for receiveStatus
-  std::optional<std::string> LastError;  // shown with the next result
+  std::deque<PendingResult> Results;      // finished, waiting for receiveStatus, oldest first
   std::string OpenedIP;                  // the address the waiter application was last opened for
 };
 
@@ -43,7 +50,8 @@ struct ControllerPort {
   // Runs a task in the background, never on the calling thread. Called on the UI thread, and on a
   // re-check task when that task starts a search.
   std::function<void(std::function<void()>)> StartTask;
-  // The search and the probe; findMain and verifyPC in the program, stand-ins in tests.
+  // The search and the probe; findMain and verifyPC in the program, stand-ins in tests. Both must be
+  // filled: an empty one ends the process with a message rather than fall back to the real network.
   std::function<ScanResult(const Context&, const std::string& savedName, const std::string& savedIP)>
       FindMain;
   std::function<bool(const Context&, const std::string& address, int port)> VerifyPC;
@@ -77,7 +85,9 @@ inline constexpr const char* kWarnBadAddress = "Geçerli bir yerel ağ IP adresi
 void startScan(Controller& controller);
 // "IP İLE BAĞLAN".
 void manualConnect(Controller& controller);
-// Every rescan tick (15 s).
+// Every rescan tick (15 s). A failed re-check starts a search only while the address it probed is
+// still the current, connected one.
 void checkConnection(Controller& controller);
-// A posted result, on the UI thread.
+// A posted result, on the UI thread: applies every finished result not yet applied, oldest first,
+// each exactly once; with none waiting it does nothing.
 void receiveStatus(Controller& controller);

@@ -19,6 +19,13 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 constexpr std::size_t kLegacyNameLimit = 64;  // a line 2 this long or longer is not a machine name
 
+// Notepad on older Windows 10 saves UTF-8 with a byte-order mark, so a technician's hand-edited
+// record may begin with one. One mark is skipped; anything after it is read as before.
+std::string_view withoutByteOrderMark(std::string_view text) {
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
 std::optional<unsigned> hexUnit(std::string_view text, std::size_t pos) {
   if (pos + 4 > text.size()) return std::nullopt;
   unsigned value = 0;
@@ -216,7 +223,8 @@ std::string serializePair(const Pair& pair) {
 }
 
 void decodePairJson(std::string_view text, Pair& into) {
-  // nlohmann-json would skip a byte-order mark; the record's format has none, so one means damage.
+  text = withoutByteOrderMark(text);
+  // nlohmann-json would skip another mark of its own accord; a second one is damage, not an editor's habit.
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) return;
   // nlohmann-json ends its input at a NUL byte outside a string, so a good record followed by zeros
   // (a file grown but not written before a power loss) or by any garbage behind a NUL would pass. JSON
@@ -229,6 +237,7 @@ void decodePairJson(std::string_view text, Pair& into) {
 }
 
 void applyLegacyRecord(std::string_view text, Pair& into) {
+  text = withoutByteOrderMark(text);
   std::string lines;
   lines.reserve(text.size());
   for (char c : text) {

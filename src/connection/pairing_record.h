@@ -23,10 +23,10 @@ void savePair(const std::string& dataFolder, const Pair& pair);
 std::string serializePair(const Pair& pair);
 
 // Decodes a JSON record into `into`: top-level keys machineName and ip (matched case-insensitively),
-// later duplicates win, null or a value of the wrong type leaves the field. Text that is not a valid
-// JSON object, or starts with a byte-order mark, changes nothing at all.
+// later duplicates win, null or a value of the wrong type leaves the field. One leading UTF-8
+// byte-order mark is skipped; text that is not a valid JSON object after it changes nothing at all.
 void decodePairJson(std::string_view text, Pair& into);
 
-// Applies the legacy two-line text: CRs dropped, line 1 through parseManualIP into IP when accepted,
+// Applies the legacy two-line text: one leading UTF-8 byte-order mark skipped, CRs dropped, line 1 through parseManualIP into IP when accepted,
 // a line 2 shorter than 64 bytes trimmed into Name (even when line 1 was rejected).
 void applyLegacyRecord(std::string_view text, Pair& into);

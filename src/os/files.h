@@ -2,6 +2,7 @@
 // calls the data folder needs. Every path and value is UTF-8; the Windows half converts at the call.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -49,6 +50,13 @@ bool replaceFileAtomically(const std::string& path, std::string_view contents);
 
 // Appends the text at the end of the file in one write, creating the file (0600) when missing.
 bool appendToFile(const std::string& path, std::string_view text);
+
+// The size in bytes of the file at path; nullopt when it does not exist or is no ordinary file.
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// Renames the file, replacing whatever file already has the new name. False on failure, and then
+// both names are left as they were.
+bool renameReplacing(const std::string& from, const std::string& to);
 
 // The current local date and time.
 std::tm localNow();

@@ -118,6 +118,16 @@ bool appendToFile(const std::string& path, std::string_view text) {
   return fd.release() && written;
 }
 
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+  struct stat info{};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool renameReplacing(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 std::tm localNow() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};

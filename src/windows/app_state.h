@@ -8,9 +8,11 @@
 
 #include "connection/controller.h"
 
-// Posted to the main window by tasks (wParam kResultReady, lParam 0): a result waits for receiveStatus.
+// Posted to the main window (lParam 0). wParam kStartScanRequest asks for startScan; any other
+// wParam (tasks post kResultReady) means a result waits for receiveStatus.
 inline constexpr UINT kScanStatusMsg = WM_APP + 3;
 inline constexpr WPARAM kResultReady = 1;
+inline constexpr WPARAM kStartScanRequest = 2;
 
 inline constexpr const char* kProgramCaption = "VELMOR EK KULLANICI";
 

@@ -149,8 +149,14 @@ LRESULT onTimer(WPARAM timer) {
   return 0;
 }
 
-LRESULT onScanStatus() {
-  receiveStatus(appState().Connection);
+// wParam kStartScanRequest asks for a search; anything else (tasks post kResultReady) for the results.
+LRESULT onScanStatus(WPARAM request) {
+  Controller& connection = appState().Connection;
+  if (request == kStartScanRequest) {
+    startScan(connection);
+  } else {
+    receiveStatus(connection);
+  }
   return 0;
 }
 
@@ -175,7 +181,7 @@ LRESULT CALLBACK winProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY: return onDestroy();
     case WM_COMMAND: return onCommand(LOWORD(wParam));
     case WM_TIMER: return onTimer(wParam);
-    case kScanStatusMsg: return onScanStatus();
+    case kScanStatusMsg: return onScanStatus(wParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
   }
   // clang-format on

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # GUI scenarios of a connection by typed address to a simulated register: the texts, the log and the
-# pairing record, Edge's command line, the desktop-return overlay, a second start, and closing.
+# pairing record, Edge's command line, the desktop-return overlay, a second start, a search asked
+# for by scanStatusMsg, and closing.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/gui/gui_lab"
 
@@ -22,7 +23,6 @@ win_arg() {
 # Here the Edge path has spaces ("Program Files (x86)") and the profile path has none.
 EDGE_COMMAND="$(win_arg "$GUI_PROGRAMFILES_X86\Microsoft\Edge\Application\msedge.exe") --app=$URL"
 EDGE_COMMAND+=" --start-fullscreen --no-first-run $(win_arg "--user-data-dir=$GUI_LOCALAPPDATA\VELMOR\EkKullanici\WebProfile")"
-OVERLAY_X=$((GUI_SCREEN_WIDTH - 594))
 
 gui_app_start
 drv_ok "main window" wait-window "$GUI_MAIN" 30000 visible >/dev/null
@@ -32,18 +32,14 @@ gui_wait_search_end
 lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
 
 # --- a typed address of a register connects ---
-drv_ok "type the address" type "$GUI_EDIT" "$REGISTER" >/dev/null
-drv_ok "connect by address" click "$GUI_BUTTON_CONNECT" >/dev/null
-drv_ok "connected" wait-text "$GUI_STATUS" "ANA KASAYA BAĞLANDI" 10000 >/dev/null
-out=$(drv_ok "connected" texts)
-check "connected texts" "$out" \
-  "r['controls'][2]['text']=='ANA KASAYA BAĞLANDI: $REGISTER'
-   and r['controls'][3]['text']=='Garson kullanıcı adı ve şifrenizle giriş yapabilirsiniz. Yanıtlar ana kasaya kaydedilir.'"
+gui_type_address "$REGISTER" wait-text "$GUI_STATUS" "$T_CONNECTED$REGISTER" 10000 >/dev/null
+drv_ok "application opened" wait-text "$GUI_DETAIL" "$T_OPENED_DETAIL" 10000 >/dev/null
+gui_expect_texts "connected texts" "$T_CONNECTED$REGISTER" "$T_OPENED_DETAIL"
 out=$(drv message-box 1500) && lab_fail "a warning box came with the connection: $out"
 grep -q '"GET /pc' "$LAB_DIR/sim.log" || lab_fail "the register saw no request: $(cat "$LAB_DIR/sim.log")"
 
 log=$GUI_DATA/baglanti.log
-grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Connected $REGISTER Manuel ana kasa bağlantısı doğrulandı\$" "$log" ||
+grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Connected $REGISTER $T_MANUAL_OK\$" "$log" ||
   lab_fail "no log line for the connection: $(cat "$log")"
 grep -Eq "^[0-9-]{10} [0-9:]{8} Opened http://$REGISTER:8787/pc\\?ek=1\$" "$log" ||
   lab_fail "no log line for the launch: $(cat "$log")"
@@ -62,12 +58,12 @@ echo "Edge command line: ok"
 out=$(drv_ok "overlay shown" wait-window "$GUI_OVERLAY" 3000 visible)
 shot overlay-over-edge
 check "overlay placement" "$out" \
-  "r['rect']=={'x':$OVERLAY_X,'y':10,'width':180,'height':44} and r['topmost'] and r['title']=='VELMOR Masaüstü'
-   and not r['foreground'] and r['count']==1"
+  "r['rect']==$GUI_OVERLAY_RECT and r['topmost'] and r['title']==v[0] and not r['foreground'] and r['count']==1" \
+  "$T_OVERLAY_TITLE"
 out=$(drv_ok "overlay button" texts "$GUI_OVERLAY")
 check "overlay button" "$out" \
   "[(c['id'], c['class'].lower(), c['text'], c['rect']) for c in r['controls']]
-   == [(106, 'button', '\u2b05 MASAÜSTÜNE DÖN', {'x':0,'y':0,'width':180,'height':44})]"
+   == [(106, 'button', v[0], {'x':0,'y':0,'width':180,'height':44})]" "$T_OVERLAY_BUTTON"
 
 # --- a second start brings the main window forward; the overlay hides behind it ---
 drv_ok "minimise" minimize "$GUI_MAIN" >/dev/null
@@ -100,6 +96,15 @@ gui_wait_lines "$GUI_EDGE_LOG" 2 10
 [ "$(sed -n 2p "$GUI_EDGE_LOG")" = "$EDGE_COMMAND" ] || lab_fail "second launch: $(cat "$GUI_EDGE_LOG")"
 out=$(drv message-box 1000) && lab_fail "a warning box came with the second launch: $out"
 echo "open while connected: ok"
+
+# --- scanStatusMsg with wParam 2 asks for a search, which finds the remembered register again ---
+connected_lines=$(grep -c " Connected " "$log")
+drv_ok "ask for a search" post "$GUI_MAIN" "$GUI_SCAN_STATUS_MSG" 2 >/dev/null
+gui_wait_lines_matching "$log" " Connected $REGISTER $T_REMEMBERED\$" 1 15
+[ "$(grep -c " Connected " "$log")" -eq $((connected_lines + 1)) ] ||
+  lab_fail "wParam 2 did not lead to exactly one new connection: $(cat "$log")"
+[ "$(wc -l <"$GUI_EDGE_LOG")" -eq 2 ] || lab_fail "the search for the same address started Edge: $(cat "$GUI_EDGE_LOG")"
+echo "scanStatusMsg wParam 2 starts a search: ok"
 
 # --- closing the main window ends the program; Edge stays ---
 drv_ok "close" close "$GUI_MAIN" >/dev/null

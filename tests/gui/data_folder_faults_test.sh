@@ -20,9 +20,6 @@ trap 'status=$?; set +e; umount -l "$GUI_DATA" 2>/dev/null; (exit $status); lab_
 
 OLD=192.168.1.20
 NEW=192.168.1.30
-GUI_DETAIL=@4
-OPENED_DETAIL="Garson kullanıcı adı ve şifrenizle giriş yapabilirsiniz. Yanıtlar ana kasaya kaydedilir."
-CONNECTED_DETAIL="Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alınır."
 # The record names the register at its old address; it now answers at the new one, under its name.
 OLD_RECORD=$LAB_DIR/old-record.json
 printf '{\n  "machineName": "KASA",\n  "ip": "%s"\n}' "$OLD" >"$OLD_RECORD"
@@ -60,12 +57,12 @@ for kind in read-only full; do
   gui_app_start
   drv_ok "$kind: main window" wait-window "$GUI_MAIN" 30000 visible >/dev/null
   # The old address holds nobody (its probe waits on ARP), then the name resolves to the new one.
-  drv_ok "$kind: connected" wait-text "$GUI_STATUS" "ANA KASAYA BAĞLANDI: $NEW" 30000 >/dev/null
+  drv_ok "$kind: connected" wait-text "$GUI_STATUS" "$T_CONNECTED$NEW" 30000 >/dev/null
   connected_ms=$(($(date +%s%3N) - started_ms))
   gui_wait_lines "$GUI_EDGE_LOG" $((edge_starts + 1)) 10
   tail -n 1 "$GUI_EDGE_LOG" | grep -qF -- " --app=http://$NEW:8787/pc?ek=1 " ||
     lab_fail "$kind: Edge was not opened for $NEW: $(tail -n 1 "$GUI_EDGE_LOG")"
-  drv_ok "$kind: launch detail" wait-text "$GUI_DETAIL" "$OPENED_DETAIL" 10000 >/dev/null
+  drv_ok "$kind: launch detail" wait-text "$GUI_DETAIL" "$T_OPENED_DETAIL" 10000 >/dev/null
   drv_ok "$kind: main window in front" foreground "$GUI_MAIN" >/dev/null
   drv_ok "$kind: overlay hidden behind the main window" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
   shot "$kind-connected"
@@ -73,13 +70,9 @@ for kind in read-only full; do
   echo "$kind: connected to $NEW in $connected_ms ms from the start and opened the application; the record still names $OLD"
 
   # --- the program still answers: a typed address connects again, with a second failed save ---
-  drv_ok "$kind: type the address" type "$GUI_EDIT" "$NEW" >/dev/null
-  drv_ok "$kind: connect by address" click "$GUI_BUTTON_CONNECT" >/dev/null
   # Already opened for this address, so the detail becomes the connection's own.
-  drv_ok "$kind: connected by address" wait-text "$GUI_DETAIL" "$CONNECTED_DETAIL" 10000 >/dev/null
-  out=$(drv_ok "$kind: texts" texts)
-  check "$kind: texts after the typed address" "$out" \
-    "r['controls'][2]['text']==v[0] and r['controls'][3]['text']==v[1]" "ANA KASAYA BAĞLANDI: $NEW" "$CONNECTED_DETAIL"
+  gui_type_address "$NEW" wait-text "$GUI_DETAIL" "$T_CONNECTED_DETAIL" 10000 >/dev/null
+  gui_expect_texts "$kind: texts after the typed address" "$T_CONNECTED$NEW" "$T_CONNECTED_DETAIL"
   out=$(drv message-box 1500) && lab_fail "$kind: a warning box came: $out"
   expect_old_record "$kind, after the typed address"
   [ ! -e "$GUI_DATA/AnaKasa.json.tmp" ] || lab_fail "$kind: a failed save left AnaKasa.json.tmp behind"

@@ -13,11 +13,6 @@ gui_init pc
 
 LOG=$GUI_DATA/baglanti.log
 RECORD=$GUI_DATA/AnaKasa.json
-CONNECTED_DETAIL="Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alınır."
-OPENED_DETAIL="Garson kullanıcı adı ve şifrenizle giriş yapabilirsiniz. Yanıtlar ana kasaya kaydedilir."
-LOST_STATUS="BAĞLANTI KOPTU / ANA KASA BULUNAMADI"
-NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı"
-SEVERAL="Birden fazla VELMOR ana kasa bulundu. Doğru IP adresini seçin"
 
 now_ms() { date +%s%3N; }
 count_lines() { if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi; }
@@ -51,11 +46,6 @@ app_start() {
   log_mark
   gui_app_start
 }
-app_stop() {
-  drv_ok "close" close "$GUI_MAIN" >/dev/null
-  gui_app_wait_exit 30
-  [ "$GUI_APP_STATUS" -eq 0 ] || lab_fail "EkKullanici.exe exited with $GUI_APP_STATUS after closing"
-}
 # log_since: the log lines written since the last mark.
 log_since() { tail -n +"$((LOG_MARK + 1))" "$LOG" 2>/dev/null || true; }
 # wait_log EVENT_ERE TIMEOUT_S: waits for a log line since the mark whose event text matches the
@@ -78,11 +68,6 @@ shot_main() {
   drv_ok "overlay hidden behind the main window" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
   shot "$1"
 }
-expect_texts() {
-  local out
-  out=$(drv_ok "$1" texts)
-  check "$1" "$out" "r['controls'][2]['text']==v[0] and r['controls'][3]['text']==v[1]" "$2" "$3"
-}
 expect_record() {
   printf '{\n  "machineName": "%s",\n  "ip": "%s"\n}' "$1" "$2" | cmp -s - "$RECORD" ||
     lab_fail "pairing record, expected ($1, $2): $(cat "$RECORD" 2>&1)"
@@ -101,7 +86,7 @@ expect_edge() {
 expect_opened() {
   local address=$1 edge_count=$2
   wait_log "Opened $(ere "$(url_of "$address")")" 10
-  expect_texts "connected to $address, application opened" "ANA KASAYA BAĞLANDI: $address" "$OPENED_DETAIL"
+  gui_expect_texts "connected to $address, application opened" "$T_CONNECTED$address" "$T_OPENED_DETAIL"
   expect_edge "$edge_count" "$address"
 }
 
@@ -122,10 +107,10 @@ drv_ok "Edge window" wait-window "$GUI_EDGE_TITLE" 10000 foreground >/dev/null
 echo "first start: sweep connected in $SWEEP_MS ms (from the program's start)"
 
 # ==== 2. restart: the remembered address answers at once, without a sweep ====
-app_stop
+gui_app_close
 discoveries=$(sim_count reg20 'discovery')
 app_start
-wait_log "Connected 192\.168\.1\.20 Kayıtlı ana kasa bulundu" 10
+wait_log "Connected 192\.168\.1\.20 $T_REMEMBERED" 10
 REMEMBERED_MS=$LOG_AT_MS
 [ "$REMEMBERED_MS" -lt 10000 ] || lab_fail "the remembered address took $REMEMBERED_MS ms"
 [ "$(sim_count reg20 'discovery')" -eq "$discoveries" ] ||
@@ -138,11 +123,11 @@ echo "restart: remembered address connected in $REMEMBERED_MS ms (from the progr
 # ==== 3. the register stops while connected, then comes back at the same address ====
 sim_down reg20
 log_mark
-wait_log "Not connected $(ere "$NOT_FOUND")" 32
+wait_log "Not connected $(ere "$T_NOT_FOUND")" 32
 lost_ms=$LOG_AT_MS
 # One re-check period (15 s) and one search (13 s at most), with a little room for the polling.
 [ "$lost_ms" -le 30000 ] || lab_fail "the lost register was noticed only after $lost_ms ms"
-expect_texts "register lost" "$LOST_STATUS" "$NOT_FOUND"
+gui_expect_texts "register lost" "$T_LOST" "$T_NOT_FOUND"
 shot_main register-lost
 expect_record KASA 192.168.1.20
 echo "register stopped: shown as lost after $lost_ms ms"
@@ -155,14 +140,14 @@ wait_log "Connected 192\.168\.1\.20 (Kayıtlı ana kasa bulundu|Eşleştirilmiş
 back_ms=$LOG_AT_MS
 [ "$back_ms" -le 30000 ] || lab_fail "the returning register was connected only after $back_ms ms"
 # Already opened for this address: no second launch, so the detail stays the connection's own.
-expect_texts "register back" "ANA KASAYA BAĞLANDI: 192.168.1.20" "$CONNECTED_DETAIL"
+gui_expect_texts "register back" "${T_CONNECTED}192.168.1.20" "$T_CONNECTED_DETAIL"
 [ "$(log_count 'Opened .*')" -eq 0 ] || lab_fail "the application was opened again: $(log_since)"
 [ "$(count_lines "$GUI_EDGE_LOG")" -eq 2 ] || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
 shot_main register-back
 echo "register back: connected again after $back_ms ms, no second launch"
 
 # ==== 4. the register moves to a new address under the same name ====
-app_stop
+gui_app_close
 sim_down reg20
 sim_up reg30 KASA
 lab_hosts_entry pc "192.168.1.30 KASA.local"
@@ -176,41 +161,29 @@ shot register-moved
 echo "register moved: found by name in $moved_ms ms"
 
 # ==== 5. two registers and no record: the user picks one by typing its address ====
-app_stop
+gui_app_close
 rm -f "$RECORD"
 sim_up reg20 KASA2
 app_start
-wait_log "Not connected $(ere "$SEVERAL")" 40
-expect_texts "two registers" "$LOST_STATUS" "$SEVERAL"
+wait_log "Not connected $(ere "$T_SEVERAL")" 40
+gui_expect_texts "two registers" "$T_LOST" "$T_SEVERAL"
 [ ! -e "$RECORD" ] || lab_fail "a record was written without a choice: $(cat "$RECORD")"
 [ "$(count_lines "$GUI_EDGE_LOG")" -eq 3 ] || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
 shot two-registers
-# While not connected every 15 s tick starts a search, and a typed address is dropped while one
-# runs; so the address is entered between searches, again if a tick came first.
-connected=""
-for attempt in 1 2 3; do
-  drv_ok "between searches" wait-not-text "$GUI_STATUS" "ANA KASA ARANIYOR..." 20000 >/dev/null
-  drv_ok "type the address" type "$GUI_EDIT" 192.168.1.20 >/dev/null
-  drv_ok "connect by address" click "$GUI_BUTTON_CONNECT" >/dev/null
-  if drv wait-text "$GUI_STATUS" "ANA KASAYA BAĞLANDI: 192.168.1.20" 6000 >/dev/null; then
-    connected=yes
-    break
-  fi
-done
-[ -n "$connected" ] || lab_fail "the typed address did not connect: $(drv texts)"
-wait_log "Connected 192\.168\.1\.20 Manuel ana kasa bağlantısı doğrulandı" 5
+gui_type_address 192.168.1.20 wait-text "$GUI_STATUS" "${T_CONNECTED}192.168.1.20" 6000 >/dev/null
+wait_log "Connected 192\.168\.1\.20 $T_MANUAL_OK" 5
 expect_opened 192.168.1.20 4
 expect_record "" 192.168.1.20
 out=$(drv message-box 1000) && lab_fail "a warning box came with the typed address: $out"
 shot two-registers-typed
-echo "two registers: the typed address connected (attempt $attempt)"
+echo "two registers: the typed address connected (attempt $GUI_TYPE_ATTEMPT)"
 
 # ==== 6. a damaged or an empty record: the search runs as without one and rewrites it ====
 sim_down reg30
 edge_count=4
 declare -A BAD_RECORDS=([cut-short]=$'{\n  "machineName": "KA' [empty]="")
 for kind in cut-short empty; do
-  app_stop
+  gui_app_close
   printf '%s' "${BAD_RECORDS[$kind]}" >"$RECORD"
   app_start
   wait_log "Connected 192\.168\.1\.20 Ana kasa doğrudan yerel ağda bulundu" 40
@@ -221,6 +194,6 @@ for kind in cut-short empty; do
   shot "record-$kind"
 done
 
-app_stop
+gui_app_close
 echo "times from the program's start to connected: sweep $SWEEP_MS ms, remembered address $REMEMBERED_MS ms"
 echo "e2e: all scenarios passed"

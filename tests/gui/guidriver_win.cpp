@@ -1,5 +1,6 @@
 // guidriver: a console tool that drives and inspects EkKullanici.exe's windows for the GUI scenarios
-// (find windows, read control texts, type, click, read and close warning boxes, watch the overlay).
+// (find windows, read control texts, type, click, read and close warning boxes, watch the overlay,
+// place the main window, post messages, look at and hold the single-instance mutex).
 // Output is one line of UTF-8 JSON; exit status 0 ok, 1 not found or timed out, 2 usage error.
 #include <fcntl.h>
 #include <io.h>
@@ -142,11 +143,27 @@ HWND findTarget(const std::wstring& target) {
 
 HWND mainWindow() { return FindWindowW(kMainClass, nullptr); }
 
-// A control of the main window: a number is its control id, "@N" the N-th child (1-based) in
-// creation order, which is how the labels without an id are reached.
+// The child whose top-left corner lies at x,y of the parent's client area: how the labels without
+// a control id are reached, by the fixed layout rather than by creation order.
+HWND childAt(HWND parent, long x, long y) {
+  for (HWND child : children(parent)) {
+    const RECT r = clientRectOf(child, parent);
+    if (r.left == x && r.top == y) return child;
+  }
+  return nullptr;
+}
+
+// A control of the main window: a number is its control id, "=X,Y" the child placed at X,Y, "@N"
+// the N-th child (1-based) in creation order.
 HWND findControl(HWND parent, const std::wstring& selector) {
   if (selector.empty()) return nullptr;
   wchar_t* end = nullptr;
+  if (selector[0] == L'=') {
+    const long x = std::wcstol(selector.c_str() + 1, &end, 10);
+    if (*end != L',') return nullptr;
+    const long y = std::wcstol(end + 1, &end, 10);
+    return *end == L'\0' ? childAt(parent, x, y) : nullptr;
+  }
   if (selector[0] == L'@') {
     const long index = std::wcstol(selector.c_str() + 1, &end, 10);
     if (*end != L'\0' || index < 1) return nullptr;
@@ -437,6 +454,80 @@ int cmdShowCommand(const Args& args, bool close) {
   return IsIconic(hwnd) ? kOk : kNotFound;
 }
 
+// maximize / restore / resize CLASS_OR_TITLE [WIDTH HEIGHT]: what the user does with the caption
+// buttons and the frame; the window's rectangle afterwards.
+int cmdPlace(const std::wstring& command, const Args& args) {
+  const bool resize = command == L"resize";
+  if (args.size() != (resize ? 3u : 1u)) return usage("maximize|restore CLASS_OR_TITLE, resize CLASS_OR_TITLE W H");
+  HWND hwnd = findTarget(args[0]);
+  if (!hwnd) return kNotFound;
+  if (resize) {
+    DWORD width = 0, height = 0;
+    if (!parseMs(args[1], width) || !parseMs(args[2], height)) return usage("bad size");
+    SetWindowPos(hwnd, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    ShowWindow(hwnd, command == L"maximize" ? SW_MAXIMIZE : SW_RESTORE);
+  }
+  printLine(windowJson(hwnd, 1));
+  return kOk;
+}
+
+// post CLASS_OR_TITLE MESSAGE WPARAM: posts a message (numbers in decimal or 0x hex), lParam 0.
+int cmdPost(const Args& args) {
+  if (args.size() != 3) return usage("post CLASS_OR_TITLE MESSAGE WPARAM");
+  HWND hwnd = findTarget(args[0]);
+  if (!hwnd) return kNotFound;
+  const auto message = static_cast<UINT>(std::wcstoul(args[1].c_str(), nullptr, 0));
+  const auto wParam = static_cast<WPARAM>(std::wcstoul(args[2].c_str(), nullptr, 0));
+  return PostMessageW(hwnd, message, wParam, 0) ? kOk : kNotFound;
+}
+
+// mutex NAME: whether a named mutex exists in this session.
+int cmdMutex(const Args& args) {
+  if (args.size() != 1) return usage("mutex NAME");
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, args[0].c_str());
+  printLine("{\"exists\":" + jsonBool(mutex != nullptr) + "}");
+  if (mutex) CloseHandle(mutex);
+  return mutex ? kOk : kNotFound;
+}
+
+// start-holding-mutex NAME TIMEOUT_MS EXE: creates the named mutex, starts EXE and waits for it to
+// end; whether it ended in time, its exit code, and whether a window of the main class ever showed.
+int cmdStartHoldingMutex(const Args& args) {
+  DWORD timeout = 0;
+  if (args.size() != 3 || !parseMs(args[1], timeout)) return usage("start-holding-mutex NAME TIMEOUT_MS EXE");
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, args[0].c_str());
+  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+    std::fprintf(stderr, "guidriver: the mutex is not ours to hold\n");
+    return kNotFound;
+  }
+  std::wstring line = L"\"" + args[2] + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(args[2].c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    std::fprintf(stderr, "guidriver: cannot start %s (%lu)\n", toUtf8(args[2]).c_str(), GetLastError());
+    return kNotFound;
+  }
+  bool windowSeen = false;
+  const ULONGLONG deadline = deadlineAfter(timeout);
+  while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT && !expired(deadline))
+    windowSeen = windowSeen || mainWindow() != nullptr;
+  windowSeen = windowSeen || mainWindow() != nullptr;
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process.hProcess, &code);
+  const bool ended = code != STILL_ACTIVE;
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(mutex);
+  printLine("{\"ended\":" + jsonBool(ended) + ",\"exitCode\":" + std::to_string(code) +
+            ",\"windowSeen\":" + jsonBool(windowSeen) + "}");
+  return kOk;
+}
+
 // Key events seen by the low-level hook while click-overlay waits; the overlay's visibility is
 // sampled inside the hook, i.e. at the moment the program injects each key.
 struct KeyEvent {
@@ -507,7 +598,8 @@ int cmdClickOverlay(const Args& args) {
 int run(const Args& all) {
   if (all.empty())
     return usage("commands: wait-window, window, overlay, texts, type, click, wait-text, "
-                 "wait-not-text, message-box, foreground, minimize, close, click-overlay");
+                 "wait-not-text, message-box, foreground, minimize, close, maximize, restore, resize, "
+                 "click-overlay, post, mutex, start-holding-mutex");
   const std::wstring& command = all[0];
   const Args args(all.begin() + 1, all.end());
   if (command == L"wait-window") return cmdWaitWindow(args);
@@ -522,7 +614,11 @@ int run(const Args& all) {
   if (command == L"foreground") return cmdForeground(args);
   if (command == L"minimize") return cmdShowCommand(args, false);
   if (command == L"close") return cmdShowCommand(args, true);
+  if (command == L"maximize" || command == L"restore" || command == L"resize") return cmdPlace(command, args);
   if (command == L"click-overlay") return cmdClickOverlay(args);
+  if (command == L"post") return cmdPost(args);
+  if (command == L"mutex") return cmdMutex(args);
+  if (command == L"start-holding-mutex") return cmdStartHoldingMutex(args);
   return usage("unknown command");
 }
 

@@ -1,11 +1,13 @@
-// Connection log: the line format and appending to baglanti.log.
+// Connection log: the line format, appending to baglanti.log, and its rotation at 1 MiB.
 #include "connection/connection_log.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "connection/data_folder.h"
 #include "scratch_folder.h"
@@ -63,6 +65,57 @@ TEST(AppendLog, AnUnwritableFolderLosesTheLineQuietly) {
   writeBytes(blocked, "not a folder");
   appendLog(blocked, "Connected 10.0.0.5 x");
   EXPECT_EQ(readBytes(blocked), "not a folder");
+}
+
+// At 1 MiB the log moves to baglanti.log.1 (replacing an older one) before the next line, so the
+// newest line is always in baglanti.log; below it, or when the move fails, the line is appended.
+TEST(AppendLog, RotatesAtOneMebibyte) {
+  constexpr std::size_t kLimit = 1 << 20;
+  const std::string older = "2020-01-01 00:00:00 older\n";
+  struct Case {
+    const char* What;
+    std::size_t LogBytes;
+    std::optional<std::string> PreviousRotated;  // baglanti.log.1 before the call
+    bool RotatedIsFolder;                       // a folder in its place makes the rename fail
+    bool WantRotation;
+  };
+  const std::vector<Case> cases = {
+      {"one byte below the limit", kLimit - 1, std::nullopt, false, false},
+      {"at the limit", kLimit, std::nullopt, false, true},
+      {"above the limit, older rotation replaced", kLimit + 4096, older, false, true},
+      {"rename fails: the line is still written", kLimit, std::nullopt, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ScratchFolder folder;
+    const std::string log = connectionLogPath(folder.Path);
+    const std::string rotated = log + ".1";
+    const std::string before(c.LogBytes, 'x');
+    writeBytes(log, before);
+    if (c.PreviousRotated) writeBytes(rotated, *c.PreviousRotated);
+    if (c.RotatedIsFolder) {
+      createDirectories(rotated);
+      writeBytes(joinPath(rotated, "keep"), "x");
+    }
+
+    appendLog(folder.Path, "Not connected x");
+
+    const auto text = readBytes(log);
+    ASSERT_TRUE(text.has_value());
+    const std::string line = text->substr(text->size() < 36 ? 0 : text->size() - 36);
+    EXPECT_TRUE(std::regex_match(line, std::regex("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} Not connected x\n")))
+        << line;
+    if (c.WantRotation) {
+      EXPECT_EQ(text->size(), 36u) << "the new log holds only the new line";
+      EXPECT_TRUE(readBytes(rotated) == before) << "baglanti.log.1 holds the old log";
+    } else {
+      EXPECT_EQ(text->size(), c.LogBytes + 36u);
+      EXPECT_TRUE(text->compare(0, c.LogBytes, before) == 0) << "the old lines are kept";
+      if (!c.RotatedIsFolder) {
+        EXPECT_FALSE(readBytes(rotated).has_value());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "os/bounded_queue.h"
 #include "os/context.h"
+#include "timing_allowance.h"
 
 namespace {
 Millis since(Clock::time_point start) {
@@ -20,7 +21,7 @@ TEST(Context, ChildEndsWithItsOwnDeadlineButNotBefore) {
   const auto start = Clock::now();
   EXPECT_TRUE(waitDone(child, Clock::now() + Millis(5000)));
   EXPECT_GE(since(start).count(), 120);
-  EXPECT_LT(since(start).count(), 1000);
+  EXPECT_LT(since(start).count(), within(Millis(150), Millis(850)));
   EXPECT_FALSE(done(parent));
 }
 
@@ -43,7 +44,7 @@ TEST(Context, CancellingAnAncestorWakesAGrandchildAtOnce) {
   cancel(root);
   waiter.join();
   EXPECT_TRUE(done(grandchild));
-  EXPECT_LT(std::chrono::duration_cast<Millis>(woke - cancelledAt).count(), 50);
+  EXPECT_LT(std::chrono::duration_cast<Millis>(woke - cancelledAt).count(), within(Millis(0), Millis(50)));
 }
 
 TEST(Context, SleepForReportsWhetherItSleptThrough) {
@@ -51,7 +52,7 @@ TEST(Context, SleepForReportsWhetherItSleptThrough) {
   const auto ended = withTimeout(backgroundContext(), Millis(0));
   const auto start = Clock::now();
   EXPECT_FALSE(sleepFor(ended, Millis(5000)));
-  EXPECT_LT(since(start).count(), 100);
+  EXPECT_LT(since(start).count(), within(Millis(0), Millis(100)));
 }
 
 TEST(BoundedQueue, FullQueuePushGivesUpWhenTheContextEnds) {
@@ -61,7 +62,7 @@ TEST(BoundedQueue, FullQueuePushGivesUpWhenTheContextEnds) {
   const auto start = Clock::now();
   EXPECT_FALSE(queue.push(context, 2));
   EXPECT_GE(since(start).count(), 80);
-  EXPECT_LT(since(start).count(), 1000);
+  EXPECT_LT(since(start).count(), within(Millis(100), Millis(900)));
 }
 
 TEST(BoundedQueue, FullQueuePushGivesUpSoonAfterCancel) {
@@ -75,7 +76,7 @@ TEST(BoundedQueue, FullQueuePushGivesUpSoonAfterCancel) {
   const auto start = Clock::now();
   EXPECT_FALSE(queue.push(context, 2));
   canceller.join();
-  EXPECT_LT(since(start).count(), 500);
+  EXPECT_LT(since(start).count(), within(Millis(50), Millis(450)));
 }
 
 TEST(BoundedQueue, ReaderDrainsInOrderThenSeesTheClose) {

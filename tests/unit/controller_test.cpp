@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -97,6 +98,8 @@ class ControllerTest : public ::testing::Test {
     port.PostResult = [this] {
       expectUnlocked("PostResult");
       Posts.fetch_add(1, std::memory_order_relaxed);
+      // Notified without PostMutex, which would order the poster before the waiter.
+      PostSignal.notify_all();
     };
     port.ReadAddressField = [this] {
       expectUnlocked("ReadAddressField");
@@ -197,6 +200,19 @@ class ControllerTest : public ::testing::Test {
 
   int posts() { return Posts.load(std::memory_order_relaxed); }
 
+  // Waits until more than `seen` results were posted, or the limit passes. The waiter wakes at the
+  // post; since the poster notifies without the waiter's mutex, a notification can slip between the
+  // check and the wait, and the short slice bounds that case.
+  bool awaitPostsAbove(int seen, Millis limit) {
+    const auto deadline = Clock::now() + limit;
+    std::unique_lock lock(PostMutex);
+    while (posts() <= seen) {
+      if (Clock::now() >= deadline) return false;
+      PostSignal.wait_for(lock, Millis(10));
+    }
+    return true;
+  }
+
   // Runs the oldest waiting task on a thread of its own and waits for it to end, so the test looks
   // only at finished background work.
   bool runQueuedTask() {
@@ -209,6 +225,15 @@ class ControllerTest : public ::testing::Test {
     }
     std::thread(std::move(task)).join();
     return true;
+  }
+
+  // The oldest waiting task, taken out of the queue to be run later, out of turn.
+  std::function<void()> takeQueuedTask() {
+    std::lock_guard lock(Mutex);
+    if (Queued.empty()) return [] { ADD_FAILURE() << "no task was queued"; };
+    std::function<void()> task = std::move(Queued.front());
+    Queued.pop_front();
+    return task;
   }
 
   // Joins every task thread, including those that tasks started while being joined.
@@ -278,6 +303,8 @@ class ControllerTest : public ::testing::Test {
   std::deque<std::function<void()>> Queued;
   std::vector<std::thread> Threads;
   std::atomic<int> Posts{0};
+  std::mutex PostMutex;  // only for waiting on PostSignal
+  std::condition_variable PostSignal;
 };
 
 TEST_F(ControllerTest, SearchRunsOnceFromTheSavedPairAndPressesDuringItAreDropped) {
@@ -465,9 +492,10 @@ TEST_F(ControllerTest, TypedAddressThatDoesNotAnswerWarnsWithTheFirewallHintOnce
   EXPECT_FALSE(readBytes(pairingFilePath(Folder.Path)).has_value()) << "a failure writes no record";
   EXPECT_FALSE(connected());
 
-  // The error went with that result: applying it again shows the texts but no second box.
+  // Each result is applied once: a further receiveStatus with nothing posted changes nothing.
   receiveStatus(Ctl);
-  EXPECT_EQ(takeEvents(), std::vector<Event>{status(kNotConnected, kManualFailed)});
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_EQ(logLines().size(), 1u);
 
   // A later typed check that answers clears what the failed one left.
   Answering = [](const std::string&) { return true; };
@@ -574,14 +602,127 @@ TEST_F(ControllerTest, ReCheckDoesNotHoldBackASearchAndItsOwnSearchIsThenDropped
   EXPECT_EQ(queuedTasks(), 1u);
 }
 
+// A re-check probes the address it copied at the tick. When the user has connected elsewhere, or the
+// connection was given up, before its probe fails, that failure means nothing: no search, no status.
+TEST_F(ControllerTest, StaleReCheckFailureStartsNoSearch) {
+  const std::vector<std::pair<std::string, std::function<void()>>> meanwhile = {
+      {"typed address elsewhere",
+       [this] {
+         Answering = [](const std::string& address) { return address == "192.168.1.50"; };
+         Typed = "192.168.1.50";
+         manualConnect(Ctl);
+         ASSERT_TRUE(runQueuedTask());
+         receiveStatus(Ctl);
+       }},
+      {"newer search result elsewhere", [this] { connectBySearch({"KASA2", "192.168.1.21"}); }},
+      {"connection lost",
+       [this] {
+         SearchAnswer = [](const Pair&) { return nothing(kNothingFound); };
+         startScan(Ctl);
+         ASSERT_TRUE(runQueuedTask());
+         receiveStatus(Ctl);
+       }},
+  };
+  for (const auto& [name, change] : meanwhile) {
+    SCOPED_TRACE(name);
+    connectBySearch(kKasa);
+    Answering = [](const std::string&) { return false; };
+    checkConnection(Ctl);  // the re-check of 192.168.1.20 waits
+    ASSERT_EQ(queuedTasks(), 1u);
+    std::function<void()> recheck = takeQueuedTask();
+    change();
+    takeEvents();
+    takeCalls();
+
+    std::thread(std::move(recheck)).join();
+    EXPECT_EQ(onlyCall().Address, "192.168.1.20");
+    EXPECT_TRUE(takeEvents().empty()) << "no \"ANA KASA ARANIYOR...\" while the newer state holds";
+    EXPECT_EQ(queuedTasks(), 0u) << "no search started";
+    EXPECT_FALSE(scanning());
+  }
+}
+
+// A failed re-check's search can start in the gap between a finished result and its application on
+// the UI thread. Both results are then applied, once each and in order, and a failed typed check's
+// firewall hint stays with its own message.
+TEST_F(ControllerTest, ResultsFinishedInTheGapAreEachAppliedOnceInOrder) {
+  connectBySearch(kKasa);
+  takeEvents();
+  Answering = [](const std::string&) { return false; };
+  SearchAnswer = [](const Pair&) { return nothing(kNothingFound); };
+
+  checkConnection(Ctl);  // the re-check of 192.168.1.20 waits
+  Typed = "192.168.1.50";
+  manualConnect(Ctl);
+  ASSERT_EQ(queuedTasks(), 2u);
+  std::function<void()> recheck = takeQueuedTask();
+  ASSERT_TRUE(runQueuedTask());  // the typed check fails and posts; not yet applied
+  std::thread(std::move(recheck)).join();  // the re-check fails: still connected, so a search starts
+  ASSERT_TRUE(runQueuedTask());  // the search finds nothing and posts
+  EXPECT_EQ(posts(), 1 + 2);
+
+  receiveStatus(Ctl);
+  receiveStatus(Ctl);
+  EXPECT_EQ(takeEvents(),
+            (std::vector<Event>{status(kVerifying, "192.168.1.50:8787/pc adresi kontrol ediliyor"), searching(),
+                                status(kNotConnected, kManualFailed), warning(kManualFailed + "\n\n" + kFirewall),
+                                status(kNotConnected, kNothingFound)}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"Connected 192.168.1.20 " + kRememberedFound,
+                                                  "Not connected " + kManualFailed,
+                                                  "Not connected " + kNothingFound}));
+  EXPECT_FALSE(connected());
+}
+
+// Two connections finished before the first is applied: both are applied in order, so the record,
+// the texts and Edge end on the later register.
+TEST_F(ControllerTest, ConnectionsFinishedBackToBackAreAppliedInOrder) {
+  SearchAnswer = [](const Pair&) { return selecting(kKasa, kRememberedFound); };
+  startScan(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  Answering = [](const std::string&) { return true; };
+  Typed = "192.168.1.50";
+  manualConnect(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  takeEvents();
+
+  receiveStatus(Ctl);
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.20"), opened("192.168.1.20"),
+                                              connectedTo("192.168.1.50"), opened("192.168.1.50")}));
+  receiveStatus(Ctl);  // the second post finds nothing left
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_EQ(loadPair(Folder.Path), (Pair{"", "192.168.1.50"}));
+  EXPECT_EQ(logLines().size(), 2u);
+}
+
+// The program fills both network slots; a port that leaves one empty ends the process with a message
+// instead of reaching the real network.
+TEST_F(ControllerTest, EmptyNetworkSlotFailsLoudly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Typed = "192.168.1.50";
+  EXPECT_DEATH(
+      {
+        Ctl.Port.FindMain = nullptr;
+        startScan(Ctl);
+        runQueuedTask();
+      },
+      "ControllerPort.FindMain is empty");
+  EXPECT_DEATH(
+      {
+        Ctl.Port.VerifyPC = nullptr;
+        manualConnect(Ctl);
+        runQueuedTask();
+      },
+      "ControllerPort.VerifyPC is empty");
+}
+
 TEST_F(ControllerTest, CallsMadeBehindAnOpenWarningBoxDoNotDeadlock) {
   Typed = "192.168.1.50";
   manualConnect(Ctl);
   ASSERT_TRUE(runQueuedTask());
   takeEvents();
 
-  // While the box is open: the posted result is applied again, a tick and both buttons arrive, and a
-  // whole search runs and its result is applied, all nested inside the outer receiveStatus.
+  // While the box is open: a stray result message, a tick and both buttons arrive, and a whole search
+  // runs and its result is applied, all nested inside the outer receiveStatus.
   bool boxOpened = false;
   DuringWarning = [this, &boxOpened] {
     if (std::exchange(boxOpened, true)) return;
@@ -597,15 +738,13 @@ TEST_F(ControllerTest, CallsMadeBehindAnOpenWarningBoxDoNotDeadlock) {
 
   ASSERT_TRUE(boxOpened);
   EXPECT_EQ(takeEvents(), (std::vector<Event>{status(kNotConnected, kManualFailed),
-                                              warning(kManualFailed + "\n\n" + kFirewall),
-                                              status(kNotConnected, kManualFailed), searching(),
+                                              warning(kManualFailed + "\n\n" + kFirewall), searching(),
                                               connectedTo("192.168.1.20"), opened("192.168.1.20")}));
   EXPECT_EQ(queuedTasks(), 0u);
   EXPECT_TRUE(connected());
   EXPECT_EQ(loadPair(Folder.Path), kKasa);
   EXPECT_EQ(logLines(),
-            (std::vector<std::string>{"Not connected " + kManualFailed, "Not connected " + kManualFailed,
-                                      "Connected 192.168.1.20 Ana kasa bulundu"}));
+            (std::vector<std::string>{"Not connected " + kManualFailed, "Connected 192.168.1.20 Ana kasa bulundu"}));
 }
 
 TEST_F(ControllerTest, ConcurrentRequestsKeepOneSearchOrTypedCheckInFlight) {
@@ -646,16 +785,9 @@ TEST_F(ControllerTest, ConcurrentRequestsKeepOneSearchOrTypedCheckInFlight) {
       receiveStatus(Ctl);
     }
   };
-  // Waits for the next post by watching the relaxed counter, which orders nothing: whatever the
-  // result carries must reach this thread through the controller's lock alone.
-  const auto awaitPost = [&] {
-    const auto limit = Clock::now() + std::chrono::seconds(20);
-    while (posts() <= applied) {
-      if (Clock::now() > limit) return false;
-      std::this_thread::yield();
-    }
-    return true;
-  };
+  // Waits for the next post by its signal; the relaxed counter orders nothing, so whatever the result
+  // carries must reach this thread through the controller's lock alone.
+  const auto awaitPost = [&] { return awaitPostsAbove(applied, Millis(20000)); };
   Typed = typedAddress;
   for (int round = 0; round < 100; ++round) {
     // One search or typed check starts (or one already runs), and every other request arrives while

@@ -8,6 +8,7 @@
 #include "discovery/probe.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
+#include "timing_allowance.h"
 
 namespace {
 const IpAddress kLoopback{{127, 0, 0, 1}};
@@ -118,7 +119,8 @@ TEST_P(ProbeTable, AnswersAsTheRegisterRulesSay) {
   EXPECT_EQ(outcome.Reason, c.Reason);
   if (c.MaxMs > 0) {
     EXPECT_GE(elapsed, c.MinMs);
-    EXPECT_LE(elapsed, c.MaxMs);
+    // MaxMs - MinMs is the room above the limit, which grows for slow builds.
+    EXPECT_LE(elapsed, within(Millis(c.MinMs), Millis(c.MaxMs - c.MinMs)));
   }
 }
 

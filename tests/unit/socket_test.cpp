@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "timing_allowance.h"
+
 namespace {
 const IpAddress kLoopback{{127, 0, 0, 1}};
 
@@ -74,13 +76,13 @@ TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
   auto start = Clock::now();
   EXPECT_EQ(receiveSome(backgroundContext(), client, buffer, in(200)).Status, NetStatus::TimedOut);
   EXPECT_GE(since(start).count(), 195);
-  EXPECT_LT(since(start).count(), 600);
+  EXPECT_LT(since(start).count(), within(Millis(200), Millis(400)));
 
   start = Clock::now();
   EXPECT_EQ(receiveSome(withTimeout(backgroundContext(), Millis(150)), client, buffer, in(5000)).Status,
             NetStatus::Cancelled);
   EXPECT_GE(since(start).count(), 145);
-  EXPECT_LT(since(start).count(), 600);
+  EXPECT_LT(since(start).count(), within(Millis(150), Millis(450)));
 
   const auto context = backgroundContext();
   Clock::time_point returned;
@@ -92,7 +94,7 @@ TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
   const auto cancelledAt = Clock::now();
   cancel(context);
   waiter.join();
-  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(), 60);
+  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(), within(Millis(0), Millis(60)));
 }
 
 TEST(UdpSocket, DatagramsCarryTheirSourceAndLength) {
