@@ -127,8 +127,9 @@ FunctionEnd
 
 Section "${PRODUCT} (gerekli)" SecProgram
   SectionIn RO
-  SetOutPath "$INSTDIR"
+  ; Before anything is written: if the program will not close, nothing is left half-installed.
   Call CloseRunningProgram
+  SetOutPath "$INSTDIR"
   File "${STAGE}/${MAIN_EXE}"
   File "${STAGE}/ekdiag.exe"
   File "${STAGE}/BENIOKU.txt"

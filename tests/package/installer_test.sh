@@ -2,12 +2,14 @@
 # Package scenarios: scripts/package signs with a throwaway certificate made here; the artifacts'
 # signatures, checksums, contents and resources; then, in one Wine prefix in the lab, the installer:
 # a silent install, the installed program finding the lab's register, an update over the running
-# program, a silent uninstall keeping the user's data, the installer's pages clicked through with
-# the defaults, and an uninstall that removes the settings too. Last, a package without a certificate.
+# program, a silent uninstall keeping the user's data, an install over a program that will not close,
+# the installer's pages clicked through with the defaults, and an uninstall that removes the settings
+# too. Last, a package without a certificate.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/gui/gui_lab"
 [ -x "$EK_NATIVE_BIN/register-sim" ] || lab_fail "register-sim not built in $EK_NATIVE_BIN"
 command -v xdotool >/dev/null || lab_fail "xdotool is missing (scripts/install-deps)"
+[ -f "$EK_WINDOWS_BUILD/tests/package/stuck_program.exe" ] || lab_fail "stuck_program.exe not built in $EK_WINDOWS_BUILD"
 PE_READER=(/usr/bin/python3 "$EK_SOURCE_DIR/tests/package/read_resources.py")
 
 lab_init
@@ -202,6 +204,18 @@ expect_removed "silent uninstall"
 [ -f "$GUI_DATA/AnaKasa.json" ] && [ -f "$GUI_DATA/baglanti.log" ] || lab_fail "uninstalling removed the user's data"
 check "options forgotten" "$(reg_values 'HKCU\Software\VELMOR\EkKullanici')" "r=={}"
 echo "silent uninstall keeps the data: ok"
+
+# --- a program that will not close: the installer gives up (exit status 2) and installs nothing ---
+lab_wine_spawn pc "$EK_WINDOWS_BUILD/tests/package/stuck_program.exe" >>"$LAB_DIR/app.log" 2>&1
+stuck_pid=$LAB_LAST_PID
+drv_ok "a program that will not close" wait-window "$GUI_MAIN" 20000 visible >/dev/null
+status=0
+lab_wine pc "$installer" /S >>"$LAB_DIR/installer.log" 2>&1 || status=$?
+[ "$status" = 2 ] || lab_fail "installing over a program that will not close: exit status $status, not 2"
+[ ! -e "$INSTALL" ] && [ "$(reg_values "$APPS_KEY")" = "{}" ] || lab_fail "installed over a program that would not close"
+kill "$stuck_pid"
+drv_ok "the stuck program ended" wait-window "$GUI_MAIN" 10000 absent >/dev/null
+echo "installer gives up on a program that will not close: ok"
 
 # --- the installer's pages, clicked through with Enter: the defaults ---
 lab_wine_spawn pc "$installer" >>"$LAB_DIR/installer.log" 2>&1
