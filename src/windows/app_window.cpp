@@ -9,6 +9,7 @@
 #include "os/wide_text.h"
 #include "windows/app_state.h"
 #include "windows/controller_port.h"
+#include "windows/dpi_scale.h"
 #include "windows/launcher.h"
 #include "windows/overlay.h"
 #include "windows/window_text.h"
@@ -48,7 +49,8 @@ struct ControlLayout {
   HWND AppState::*Slot;
 };
 
-// Fixed positions: the window handles no WM_SIZE, so resizing or maximising leaves them in place.
+// Fixed positions, in 96-DPI pixels (scaled at creation): the window handles no WM_SIZE, so resizing
+// or maximising leaves them in place.
 const ControlLayout kControls[] = {
     {"STATIC", "VELMOR  |  EK KULLANICI", 0, 30, 26, 590, 42, 0, nullptr},
     {"STATIC", "ANA KASA BAĞLANTISI", 0, 30, 98, 580, 26, 0, nullptr},
@@ -79,7 +81,7 @@ bool handedOverToRunningInstance() {
 }
 
 bool registerMainClass(HINSTANCE instance) {
-  // The program carries no resources, so this icon is null and the system's default icon is used.
+  // Icon id 1 of the program's resources (installer/icon.svg), as both large and small icon.
   const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -93,21 +95,21 @@ bool registerMainClass(HINSTANCE instance) {
   return RegisterClassExW(&windowClass) != 0;
 }
 
-// Centred on the primary screen.
+// Centred on the primary screen; every length scaled from 96 DPI.
 HWND createMainWindow(HINSTANCE instance) {
-  const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - kCentreOffsetX;
-  const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - kCentreOffsetY;
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - scaled(kCentreOffsetX);
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - scaled(kCentreOffsetY);
   return CreateWindowExW(0, kMainClass, toWide(kProgramCaption).c_str(), WS_OVERLAPPEDWINDOW, x, y,
-                         kWindowWidth, kWindowHeight, nullptr, nullptr, instance, nullptr);
+                         scaled(kWindowWidth), scaled(kWindowHeight), nullptr, nullptr, instance, nullptr);
 }
 
 LRESULT onCreate(HWND window) {
   AppState& app = appState();
   app.MainWnd = window;
-  app.GuiFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  app.GuiFont = scaledGuiFont();
   for (const ControlLayout& layout : kControls) {
-    const HWND control = makeCtrl(layout.ClassName, layout.Text, layout.Style, layout.X, layout.Y,
-                                  layout.Width, layout.Height, layout.Id);
+    const HWND control = makeCtrl(layout.ClassName, layout.Text, layout.Style, scaled(layout.X), scaled(layout.Y),
+                                  scaled(layout.Width), scaled(layout.Height), layout.Id);
     if (layout.Slot != nullptr) app.*layout.Slot = control;
   }
   SetTimer(window, kRescanTimer, kRescanMillis, nullptr);
@@ -149,6 +151,13 @@ LRESULT onTimer(WPARAM timer) {
   return 0;
 }
 
+// Labels paint on the window's own white background; left alone they would fill their boxes with
+// the button-face grey.
+LRESULT onCtlColorStatic(HDC label) {
+  SetBkColor(label, RGB(255, 255, 255));  // the class's WHITE_BRUSH, behind the text too
+  return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
 // wParam kStartScanRequest asks for a search; anything else (tasks post kResultReady) for the results.
 LRESULT onScanStatus(WPARAM request) {
   Controller& connection = appState().Connection;
@@ -181,6 +190,7 @@ LRESULT CALLBACK winProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY: return onDestroy();
     case WM_COMMAND: return onCommand(LOWORD(wParam));
     case WM_TIMER: return onTimer(wParam);
+    case WM_CTLCOLORSTATIC: return onCtlColorStatic(reinterpret_cast<HDC>(wParam));
     case kScanStatusMsg: return onScanStatus(wParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
   }

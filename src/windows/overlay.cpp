@@ -10,6 +10,7 @@
 #include "connection/overlay_title.h"
 #include "os/wide_text.h"
 #include "windows/app_state.h"
+#include "windows/dpi_scale.h"
 
 namespace {
 
@@ -68,18 +69,21 @@ void ensureDesktopOverlay() {
     appendLog(app.DataFolder, "Desktop button class could not be registered");
     return;
   }
-  const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - kOverlayRightGap);
+  // Lengths in 96-DPI pixels, scaled to the session's DPI like the main window's.
+  const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - scaled(kOverlayRightGap));
+  const int width = scaled(kOverlayWidth);
+  const int height = scaled(kOverlayHeight);
   const HWND overlay = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass,
-                                       toWide(kOverlayTitle).c_str(), WS_POPUP, x, kOverlayTop, kOverlayWidth,
-                                       kOverlayHeight, nullptr, nullptr, instance, nullptr);
+                                       toWide(kOverlayTitle).c_str(), WS_POPUP, x, scaled(kOverlayTop), width,
+                                       height, nullptr, nullptr, instance, nullptr);
   if (overlay == nullptr) {
     appendLog(app.DataFolder, "Desktop button window could not open");
     return;
   }
   app.OverlayWnd = overlay;
   const HWND button =
-      CreateWindowExW(0, L"BUTTON", toWide(kOverlayButtonText).c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
-                      kOverlayWidth, kOverlayHeight, overlay,
+      CreateWindowExW(0, L"BUTTON", toWide(kOverlayButtonText).c_str(), WS_CHILD | WS_VISIBLE, 0, 0, width,
+                      height, overlay,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOverlayButtonId)), instance, nullptr);
   if (button != nullptr && app.GuiFont != nullptr) {
     SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(app.GuiFont), TRUE);

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# GUI scenario: the main window at 96 and 144 DPI (the session's LogPixels, as Windows' display
+# scaling sets it). At 96 every position and size is the table's; at 144 each is 1.5 times as
+# large. At both, the labels sit on the window's white background, not on button-face grey.
+set -euo pipefail
+source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+
+lab_init
+lab_host pc 192.168.1.50/24
+gui_init pc
+
+# set_dpi DPI: the system DPI of every program started from now on in the prefix.
+set_dpi() {
+  lab_wine pc reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+  lab_wine pc reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+}
+
+# label_pixels JSON PPM: from the screenshot PPM, the colour at a point of each label to the right
+# of its text ("colours"), and how wide the text of the second label is ("textWidth": its right-most
+# non-white pixel, from the label's left edge), which grows with the font.
+label_pixels() {
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+r = json.loads(sys.argv[1])
+data = open(sys.argv[2], 'rb').read()
+# P6 header: magic, width, height, maxval, each followed by whitespace
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    start = pos
+    while not data[pos:pos + 1].isspace(): pos += 1
+    fields.append(data[start:pos])
+width = int(fields[1]); pixels = data[pos + 1:]
+border = (r['rect']['width'] - r['client']['width']) // 2
+left = r['rect']['x'] + border
+top = r['rect']['y'] + r['rect']['height'] - r['client']['height'] - border
+def colour(x, y):
+    i = 3 * (y * width + x)
+    return '#%02x%02x%02x' % tuple(pixels[i:i + 3])
+labels = [c['rect'] for c in r['controls'] if c['class'].lower() == 'static']
+colours = [colour(left + l['x'] + l['width'] - 8, top + l['y'] + l['height'] // 2) for l in labels]
+l = labels[1]
+inked = [x for x in range(l['width']) for y in range(l['height'])
+         if colour(left + l['x'] + x, top + l['y'] + y) != '#ffffff']
+print(json.dumps({'colours': colours, 'textWidth': max(inked, default=0)}))
+PY
+}
+
+# (dpi, window x, y, width, height on the 1280x1024 screen, connect button x, y, width, height)
+for case in "96 315 272 650 470 30 228 314 48" "144 152 152 975 705 45 342 471 72"; do
+  read -r dpi wx wy ww wh bx by bw bh <<<"$case"
+  set_dpi "$dpi"
+  gui_app_start_watched
+  out=$GUI_FIRST_TEXTS
+  check "$dpi DPI: window" "$out" "r['rect']=={'x':$wx,'y':$wy,'width':$ww,'height':$wh}"
+  check "$dpi DPI: connect button" "$out" \
+    "r['controls'][4]['rect']=={'x':$bx,'y':$by,'width':$bw,'height':$bh} and r['controls'][4]['id']==101"
+  # Every control scales alike: the address field (30, 320, 300 x 36 at 96 DPI) as one more sample.
+  check "$dpi DPI: address field" "$out" \
+    "r['controls'][7]['rect']=={k: $dpi*v//96 for k, v in {'x':30,'y':320,'width':300,'height':36}.items()}"
+  shot "main-window-${dpi}dpi"
+  lab_exec pc import -display "$DISPLAY" -window root -depth 8 "$LAB_DIR/screen.ppm"
+  pixels=$(label_pixels "$out" "$LAB_DIR/screen.ppm")
+  check "$dpi DPI: labels on white" "$pixels" "len(r['colours'])==6 and set(r['colours'])=={'#ffffff'}"
+  if [ "$dpi" = 96 ]; then
+    text_at_96=$(check "96 DPI: label text drawn" "$pixels" "r['textWidth'] > 50" >/dev/null &&
+      python3 -c 'import json,sys; print(json.loads(sys.argv[1])["textWidth"])' "$pixels")
+  else
+    # The font grows with the DPI like everything else, about 1.5 times, and no more.
+    check "$dpi DPI: font scaled once" "$pixels" "1.3 < r['textWidth'] / $text_at_96 < 1.7"
+  fi
+  drv_ok "close" close "$GUI_MAIN" >/dev/null
+  gui_app_wait_exit 30
+done
+echo "dpi: all scenarios passed"
