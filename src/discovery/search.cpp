@@ -38,10 +38,13 @@ struct ProducerCount {
 };
 
 void probeWorker(const Context& search, BoundedQueue<std::string>& work, BoundedQueue<Pair>& results,
-                 int port) {
+                 const SearchSetup& setup) {
   while (auto address = work.pop()) {
     if (done(search)) return;
-    if (verifyPC(search, *address, port) && !results.push(search, Pair{"", *address})) return;
+    const Pair target{"", *address};
+    if (probeObserved(search, target, setup.HttpPort, SearchStage::Sweep, setup.Observer) &&
+        !results.push(search, target))
+      return;
   }
 }
 
@@ -61,7 +64,7 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
   });
   for (std::size_t i = 0; i < workers; ++i) {
     tasks.emplace_back([&] {
-      probeWorker(search, work, results, setup.HttpPort);
+      probeWorker(search, work, results, setup);
       producers.finishOne();
     });
   }
@@ -82,8 +85,9 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
     // An offer is only a claim: its sender must serve the waiter page too. Repeated offers are
     // probed again, before the merge looks at them, unless that sender already failed.
     if (!item->Name.empty()) {
+      reportOffer(setup.Observer, *item);
       if (refusedSenders.contains(item->IP)) continue;
-      if (!verifyPC(search, item->IP, setup.HttpPort)) {
+      if (!probeObserved(search, *item, setup.HttpPort, SearchStage::Offer, setup.Observer)) {
         refusedSenders.insert(item->IP);
         continue;
       }
@@ -102,13 +106,14 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
 
 ScanResult findMain(const Context& context, const std::string& savedName, const std::string& savedIP,
                     const SearchSetup& setup) {
-  if (!savedIP.empty() && verifyPC(context, savedIP, setup.HttpPort)) {
+  if (!savedIP.empty() &&
+      probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer)) {
     return singleResult(Pair{savedName, savedIP}, kMsgRememberedAddress);
   }
   if (!savedName.empty()) {
     const auto addresses = setup.Lookup ? setup.Lookup(context, savedName) : lookupPairedHost(context, savedName);
     for (const auto& address : addresses) {
-      if (verifyPC(context, address, setup.HttpPort)) {
+      if (probeObserved(context, Pair{"", address}, setup.HttpPort, SearchStage::Name, setup.Observer)) {
         return singleResult(Pair{savedName, address}, kMsgRememberedName);
       }
     }

@@ -8,6 +8,7 @@
 
 #include "discovery/discovery.h"
 #include "discovery/offer.h"
+#include "discovery/search_report.h"
 #include "os/bounded_queue.h"
 #include "os/context.h"
 
@@ -21,6 +22,7 @@ struct SearchSetup {
   int UdpPort = kDiscoveryPort;
   std::function<ScanTargets()> Targets;  // empty: networkIPs
   std::function<std::vector<std::string>(const Context&, const std::string&)> Lookup;  // empty: lookupPairedHost
+  SearchObserver Observer;  // empty in the program: nothing is reported
 };
 
 // Addresses of the remembered machine name, plain and with ".local", private ones only, as text,
