@@ -80,8 +80,16 @@ bool addressBefore(const std::string& a, const std::string& b) {
   return parseIP(a).value_or(IpAddress{}).Bytes < parseIP(b).value_or(IpAddress{}).Bytes;
 }
 
+// " (incomplete 200, failed 48)", or "" for none.
+std::string statesText(const std::map<std::string, int>& states) {
+  std::string text;
+  for (const auto& [state, count] : states) text += (text.empty() ? " (" : ", ") + state + " " + std::to_string(count);
+  return text.empty() ? text : text + ")";
+}
+
 void summariseSweep(DoctorReport& report, const std::map<std::string, ProbeOutcome>& sweep,
                     const NeighbourTable& table) {
+  std::map<std::string, int> untrusted;  // the system's state of each entry that does not count
   report.Neighbours.Read = true;
   report.Neighbours.Readable = table.Readable;
   for (const auto& [ip, outcome] : sweep) {
@@ -91,6 +99,10 @@ void summariseSweep(DoctorReport& report, const std::map<std::string, ProbeOutco
     const auto entry = entryFor(table, ip);
     const bool resolved = entry && answeredResolution(*entry);
     if (entry) ++(resolved ? report.Neighbours.Resolved : report.Neighbours.Unresolved);
+    if (entry && !resolved) ++untrusted[entry->State + (hardwareText(entry->Hardware).find_first_not_of("0:") ==
+                                                                std::string::npos
+                                                            ? ""
+                                                            : " with a hardware address")];
     if (!hostAnswered(outcome) && !resolved) continue;
     std::string detail = outcome.Reason;
     if (entry && resolved) detail += "; " + neighbourDetail(*entry);
@@ -104,7 +116,7 @@ void summariseSweep(DoctorReport& report, const std::map<std::string, ProbeOutco
                             " swept addresses answered address resolution; " +
                             std::to_string(report.Neighbours.Unresolved) +
                             " more are listed as incomplete, failed or without a hardware address and are not "
-                            "counted as alive.";
+                            "counted as alive" + statesText(untrusted) + ".";
 }
 
 std::vector<HostFinding> withNeighbours(std::vector<HostFinding> hosts, const NeighbourTable& table) {

@@ -36,13 +36,9 @@ void thisPc(Writer& w, const DoctorReport& r) {
   w.section("This PC");
   bool anyPrivate = false;
   for (const auto& a : r.Addresses) {
-    const std::string label = a.IP + (a.Mask.empty() ? "" : " mask " + a.Mask);
-    if (a.Skipped.empty()) {
-      anyPrivate = true;
-      w.row(label, "swept: its own /24");
-    } else {
-      w.row(label, "skipped: " + a.Skipped);
-    }
+    const std::string mask = "mask " + (a.Mask.empty() ? std::string("none") : a.Mask);
+    anyPrivate = anyPrivate || a.Skipped.empty();
+    w.row(a.IP, mask + (a.Skipped.empty() ? ", swept: its own /24" : ", skipped: " + a.Skipped));
   }
   if (r.Addresses.empty()) w.line("No IPv4 address at all.");
   if (!anyPrivate) w.line("No private IPv4 address: nothing to sweep.");
