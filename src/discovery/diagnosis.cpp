@@ -125,9 +125,11 @@ Verdict diagnose(const DiagnosisInput& input) {
                                            "8787; restart the waiter server and check the register's "
                                            "firewall for TCP 8787.");
 
-  std::vector<HostFinding> known = input.NameAnswers;
-  if (input.Remembered) known.insert(known.begin(), *input.Remembered);
-  if (auto found = failureAmong(known)) return *found;
+  // The remembered address says most about the register itself, then its name's answers, then the rest.
+  if (input.Remembered) {
+    if (auto found = failureAmong({*input.Remembered})) return *found;
+  }
+  if (auto found = failureAmong(input.NameAnswers)) return *found;
   if (auto found = failureAmong(input.Sweep)) return *found;
   return verdict("nothing-alive",
                  "No host on this PC's networks answered at all: this PC is on another network than the "

@@ -38,7 +38,7 @@ struct Verdict {
 };
 
 // A register selected gives its way of finding; otherwise several registers, no private address,
-// offers whose page fails, and then the remembered register and its name answers before the sweep:
+// offers whose page fails, and then the remembered address, its name's answers and the sweep, in turn:
 // another page on the port, a server that accepts but fails, a closed port, a silent port on a host
 // that exists. Nothing of these: nothing alive.
 Verdict diagnose(const DiagnosisInput& input);

@@ -162,6 +162,7 @@ DoctorReport collectDiagnosis(const std::string& dataFolder) {
 
   std::vector<HostFinding> sweep;
   for (const auto& [ip, outcome] : observed.Sweep) sweep.push_back(HostFinding{ip, outcome, neighbourAlive(table, ip)});
+  std::sort(sweep.begin(), sweep.end(), [](const HostFinding& a, const HostFinding& b) { return addressBefore(a.IP, b.IP); });
   report.Conclusion = diagnose(DiagnosisInput{report.Result, report.Remembered, report.NameAnswers, sweep, report.Offers});
 
   report.EdgeCandidates = edgeCandidates(edgeRootsFromEnvironment());
