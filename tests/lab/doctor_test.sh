@@ -61,10 +61,12 @@ if r['verdict']['code'] != code or not eval(condition) or not r['elapsedMs'] < 1
     sys.exit(1)
 print(f"{label}: ok ({code}, {r['elapsedMs']} ms)")
 PY
-  local report=$DATA/tanilama.txt text
+  local report=$DATA/tanilama.txt text flat
   [ -f "$report" ] || lab_fail "$label: no tanilama.txt in $DATA"
+  # Long sentences are wrapped: the texts are looked for with every run of white space as one space.
+  flat=$(tr -s ' \n' '  ' <"$report")
   for text in "$@"; do
-    grep -qF -- "$text" "$report" || lab_fail "$label: the report lacks \"$text\":
+    [[ "$flat" == *"$text"* ]] || lab_fail "$label: the report lacks \"$text\":
 $(cat "$report")"
   done
   # EK_DOCTOR_REPORTS=DIR keeps each report, e.g. to show what a technician sees.

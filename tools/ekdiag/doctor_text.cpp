@@ -1,5 +1,6 @@
 // The doctor's text: short sections, a label column of fixed width, no colours or line drawing, so
 // that it reads the same in cmd.exe, in a file and in a mail to support.
+#include <algorithm>
 #include <sstream>
 
 #include "discovery/probe_class.h"
@@ -7,16 +8,38 @@
 
 namespace {
 constexpr std::size_t kLabelWidth = 26;
+constexpr std::size_t kLineWidth = 79;
 
 struct Writer {
   std::ostringstream Out;
   void section(const std::string& title) { Out << '\n' << title << '\n'; }
   void row(const std::string& label, const std::string& text) {
+    if (text.empty()) {
+      Out << "  " << label << '\n';
+      return;
+    }
     std::string padded = "  " + label;
     padded += padded.size() < kLabelWidth ? std::string(kLabelWidth - padded.size(), ' ') : std::string(" ");
     Out << padded << text << '\n';
   }
   void line(const std::string& text) { Out << "  " << text << '\n'; }
+  // A long sentence, wrapped at word boundaries so that an 80-column console does not cut words.
+  void paragraph(const std::string& text, std::size_t indent) {
+    const std::string margin(indent, ' ');
+    std::istringstream words(text);
+    std::string word, current;
+    while (words >> word) {
+      // A quoted program text stays on one line, so that it can be searched for as written.
+      std::string more;
+      while (std::count(word.begin(), word.end(), '"') % 2 == 1 && words >> more) word += " " + more;
+      if (!current.empty() && margin.size() + current.size() + 1 + word.size() > kLineWidth) {
+        Out << margin << current << '\n';
+        current.clear();
+      }
+      current += (current.empty() ? "" : " ") + word;
+    }
+    if (!current.empty()) Out << margin << current << '\n';
+  }
 };
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -77,7 +100,8 @@ void remembered(Writer& w, const DoctorReport& r) {
 void sweep(Writer& w, const DoctorReport& r) {
   w.section("Sweep and offers");
   if (!r.SweepRan) {
-    w.line("Not run: the search ended before it.");
+    w.line(r.Targets.hosts.empty() ? "Not run: no private address to sweep."
+                                   : "Not run: the remembered register answered first.");
     return;
   }
   std::string counts;
@@ -85,7 +109,8 @@ void sweep(Writer& w, const DoctorReport& r) {
     counts += (counts.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(r.Counts.at(name));
   }
   w.row("Probed", std::to_string(r.Probed) + " of " + std::to_string(r.Targets.hosts.size()) + ": " + counts);
-  w.row("Neighbour table", r.Neighbours.Note);
+  w.row("Neighbour table", "");
+  w.paragraph(r.Neighbours.Note, 4);
   if (r.Alive.empty()) w.row("Alive hosts", "none");
   for (const auto& host : r.Alive) w.row(host.IP, host.Class + ": " + host.Detail);
   if (r.Offers.empty()) w.row("Offers (UDP 48240)", "none");
@@ -115,7 +140,7 @@ std::string doctorText(const DoctorReport& r) {
   w.row("Program says", quoted(r.Result.Message));
   w.row("Selected", r.Result.Selected.IP.empty() ? "none" : pairText(r.Result.Selected));
   w.row("Verdict", r.Conclusion.Code);
-  w.line(r.Conclusion.Text);
+  w.paragraph(r.Conclusion.Text, 4);
   w.row("Took", std::to_string(r.ElapsedMs) + " ms");
   return w.Out.str();
 }
