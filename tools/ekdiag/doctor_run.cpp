@@ -72,7 +72,7 @@ bool neighbourAlive(const NeighbourTable& table, const std::string& ip) {
 
 std::string neighbourDetail(const NeighbourEntry& entry) {
   const std::string hardware = hardwareText(entry.Hardware);
-  return "neighbour table: " + entry.State + (hardware.empty() ? "" : " " + hardware);
+  return "ARP " + entry.State + (hardware.empty() ? "" : " " + hardware);
 }
 
 // Numeric order, so that 192.168.1.9 comes before 192.168.1.10.
