@@ -57,10 +57,13 @@ struct OfferGate {
 };
 
 void probeWorker(const Context& search, BoundedQueue<std::string>& work, BoundedQueue<Pair>& results,
-                 int port) {
+                 const SearchSetup& setup) {
   while (auto address = work.pop()) {
     if (done(search)) return;
-    if (verifyPC(search, *address, port) && !results.push(search, Pair{"", *address})) return;
+    const Pair target{"", *address};
+    if (probeObserved(search, target, setup.HttpPort, SearchStage::Sweep, setup.Observer) &&
+        !results.push(search, target))
+      return;
   }
 }
 
@@ -86,7 +89,7 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
   // A task that cannot be started is done without: no offers, or fewer probes at a time.
   startProducer([&] { udpFind(search, targets.broadcasts, targets.hosts, results, setup.UdpPort); });
   for (std::size_t i = 0; i < workers; ++i) {
-    if (!startProducer([&] { probeWorker(search, work, results, setup.HttpPort); })) break;
+    if (!startProducer([&] { probeWorker(search, work, results, setup); })) break;
   }
   for (const auto& host : targets.hosts) work.tryPush(host);  // room for all: never waits
   work.close();
@@ -99,9 +102,10 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
     // An offer is only a claim: its sender must serve the waiter page too. Repeated offers are
     // probed again, before the merge looks at them, as far as the gate lets them through.
     if (!item->Name.empty()) {
+      reportOffer(setup.Observer, *item);
       if (!offers.admit(item->IP)) continue;
       const auto started = Clock::now();
-      if (!verifyPC(search, item->IP, setup.HttpPort)) {
+      if (!probeObserved(search, *item, setup.HttpPort, SearchStage::Offer, setup.Observer)) {
         offers.failed(item->IP, Clock::now() - started);
         continue;
       }
@@ -123,13 +127,14 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
   // Only canonical dotted IPv4 may come back as the address: a remembered "::ffff:192.168.1.20"
   // would connect, but then travel into the record and Edge's URL, which cannot open it. Such a
   // text is passed over here; the name or the sweep finds the register and the record is mended.
-  if (canonicalIPv4(savedIP) && verifyPC(context, savedIP, setup.HttpPort)) {
+  if (canonicalIPv4(savedIP) &&
+      probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer)) {
     return singleResult(Pair{savedName, savedIP}, kMsgRememberedAddress);
   }
   if (!savedName.empty()) {
     const auto addresses = setup.Lookup ? setup.Lookup(context, savedName) : lookupPairedHost(context, savedName);
     for (const auto& address : addresses) {
-      if (verifyPC(context, address, setup.HttpPort)) {
+      if (probeObserved(context, Pair{"", address}, setup.HttpPort, SearchStage::Name, setup.Observer)) {
         return singleResult(Pair{savedName, address}, kMsgRememberedName);
       }
     }

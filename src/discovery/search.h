@@ -10,6 +10,7 @@
 #include "discovery/offer.h"
 #include "discovery/probe.h"
 #include "discovery/scan_targets.h"
+#include "discovery/search_report.h"
 #include "os/bounded_queue.h"
 #include "os/context.h"
 #include "os/ip_address.h"
@@ -25,6 +26,7 @@ struct SearchSetup {
   std::function<ScanTargets()> Targets;  // empty: networkIPs
   std::function<std::vector<std::string>(const Context&, const std::string&)> Lookup;  // empty: lookupPairedHost
   ThreadStarter StartThread;  // empty: std::thread
+  SearchObserver Observer;  // empty in the program: nothing is reported
 };
 
 // A name lookup: the addresses of one name, in resolver order.

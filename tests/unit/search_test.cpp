@@ -2,7 +2,9 @@
 // that an ended context or deadline stops it in time with every task finished.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <system_error>
 
 #include "discovery/search.h"
@@ -103,6 +105,35 @@ TEST_F(SearchFixture, OfferFromAnAddressWithoutTheWaiterPageNeverCounts) {
   EXPECT_TRUE(result.Found.empty());
   EXPECT_TRUE(result.Selected.IP.empty());
   EXPECT_EQ(result.Message, kMsgNoneFound);
+}
+
+TEST_F(SearchFixture, ObserverHearsEveryProbeByStageAndEveryOfferWithoutChangingTheResult) {
+  auto options = registerNamed("KASA");
+  options.Status = 404;
+  options.OfferRepeat = 2;
+  startRegister(options);
+  LookupAnswer = {"127.0.0.1"};
+  std::mutex mutex;
+  std::vector<std::string> probes;
+  std::vector<Pair> offers;
+  auto s = setup();
+  s.Observer.Probed = [&](SearchStage stage, const Pair& target, const ProbeOutcome& outcome) {
+    std::lock_guard lock(mutex);
+    probes.push_back(std::to_string(static_cast<int>(stage)) + " " + target.Name + "@" + target.IP + " " +
+                     outcome.Reason);
+  };
+  s.Observer.Offered = [&](const Pair& offer) {
+    std::lock_guard lock(mutex);
+    offers.push_back(offer);
+  };
+  const auto result = findMain(withTimeout(backgroundContext(), Millis(13000)), "KASA", "127.0.0.1", s);
+  EXPECT_EQ(result.Message, kMsgNoneFound);
+  std::sort(probes.begin(), probes.end());  // the sweep's probe and the offer's may overlap
+  // Remembered, name answer, sweep and the first offer are probed; the repeat is reported, not probed.
+  EXPECT_EQ(probes, (std::vector<std::string>{"0 @127.0.0.1 status 404", "1 @127.0.0.1 status 404",
+                                              "2 @127.0.0.1 status 404", "3 KASA@127.0.0.1 status 404"}));
+  EXPECT_EQ(offers, (std::vector<Pair>{{"KASA", "127.0.0.1"}, {"KASA", "127.0.0.1"}}));
+  EXPECT_EQ(simConnections(Sim), 4);
 }
 
 TEST_F(SearchFixture, RepeatedOffersFromASenderThatFailedAreNotProbedAgain) {

@@ -15,10 +15,12 @@ constexpr Command kCommands[] = {
     {"find", runFind},
     {"targets", runTargets},
     {"record", runRecord},
+    {"doctor", runDoctor},
 };
 
 constexpr const char* kUsage =
-    "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record";
+    "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record |\n"
+    "       doctor [--json] [--pause]";
 }  // namespace
 
 void printJson(const nlohmann::ordered_json& object) {

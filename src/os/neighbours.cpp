@@ -1,0 +1,72 @@
+// Neighbour table: the portable parts, the trust rule and the /proc/net/arp reader's parser.
+#include "os/neighbours.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+constexpr unsigned kCompleted = 0x2;  // ATF_COM
+constexpr unsigned kPermanent = 0x4;  // ATF_PERM
+
+bool parseDotted(const std::string& text, Ipv4Bytes& out) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4) return false;
+  if (a > 255 || b > 255 || c > 255 || d > 255) return false;
+  out = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c),
+         static_cast<std::uint8_t>(d)};
+  return true;
+}
+
+std::vector<std::uint8_t> parseHardware(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  std::istringstream parts(text);
+  std::string part;
+  while (std::getline(parts, part, ':')) {
+    unsigned value = 0;
+    const auto result = std::from_chars(part.data(), part.data() + part.size(), value, 16);
+    if (result.ec != std::errc() || result.ptr != part.data() + part.size() || value > 255) return {};
+    bytes.push_back(static_cast<std::uint8_t>(value));
+  }
+  return bytes;
+}
+}  // namespace
+
+bool answeredResolution(const NeighbourEntry& entry) {
+  return entry.Resolved &&
+         std::any_of(entry.Hardware.begin(), entry.Hardware.end(), [](std::uint8_t b) { return b != 0; });
+}
+
+std::string hardwareText(const std::vector<std::uint8_t>& hardware) {
+  std::string text;
+  char part[4];
+  for (std::size_t i = 0; i < hardware.size(); ++i) {
+    std::snprintf(part, sizeof part, i == 0 ? "%02x" : ":%02x", hardware[i]);
+    text += part;
+  }
+  return text;
+}
+
+std::vector<NeighbourEntry> parseProcNetArp(std::string_view text) {
+  std::vector<NeighbourEntry> entries;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string ip, type, flags, hardware;
+    if (!(fields >> ip >> type >> flags >> hardware)) continue;
+    NeighbourEntry entry;
+    if (!parseDotted(ip, entry.Address)) continue;
+    unsigned bits = 0;
+    const auto hex = std::string_view(flags).substr(flags.rfind('x') == std::string::npos ? 0 : flags.rfind('x') + 1);
+    std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+    entry.Hardware = parseHardware(hardware);
+    entry.Resolved = (bits & kCompleted) != 0;
+    entry.State = (bits & kPermanent) != 0 ? "permanent" : entry.Resolved ? "complete" : "incomplete";
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}

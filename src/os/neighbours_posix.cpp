@@ -1,0 +1,13 @@
+// Neighbour table on Linux: /proc/net/arp of this network namespace. It holds no finer state than
+// "completed or not": stale entries count as completed, incomplete and failed ones as not.
+#include "os/files.h"
+#include "os/neighbours.h"
+
+NeighbourTable readNeighbours() {
+  NeighbourTable table;
+  const auto text = readWholeFile("/proc/net/arp");
+  if (!text) return table;
+  table.Readable = true;
+  table.Entries = parseProcNetArp(*text);
+  return table;
+}

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Lab test of `ekdiag doctor`, Linux build and Windows build under Wine: one scenario per verdict that
+# matters, each checking the verdict code, the addresses with their classes, and that the saved text
+# report (tanilama.txt) names the address and the step to take. One lab serves every scenario: the
+# client is re-addressed for the empty /24 and the PC without a private address.
+set -euo pipefail
+source "$EK_SOURCE_DIR/scripts/lab"
+
+lab_need_tools ekdiag register-sim
+command -v nft >/dev/null || lab_fail "nft (Debian package nftables) is missing: run scripts/install-deps"
+
+lab_init
+lab_host client 192.168.1.50/24
+lab_host reg20 192.168.1.20/24
+lab_host reg3 192.168.1.3/24
+lab_host reg30 192.168.1.30/24
+lab_host web40 192.168.1.40/24
+lab_host fw60 192.168.1.60/24
+lab_hosts_entry client "192.168.1.30 KASA"
+# The firewalled register: its own namespace drops every packet to TCP 8787, as Windows' firewall does.
+lab_exec fw60 nft -f - <<'NFT'
+table inet lab {
+  chain input { type filter hook input priority 0; tcp dport 8787 drop; }
+}
+NFT
+
+# DATA: the client's data folder as the build under test sees it.
+data_folder() {
+  if [ "$1" = windows ]; then
+    local local_app_data
+    local_app_data=$(lab_wine client cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')
+    [[ "$local_app_data" == [Cc]:\\* ]] || lab_fail "no LOCALAPPDATA from Wine: $local_app_data"
+    local unix=${local_app_data:3}
+    echo "$(lab_wineprefix client)/drive_c/${unix//\\//}/VELMOR/EkKullanici"
+  else
+    echo "$LAB_DIR/linux-local/VELMOR/EkKullanici"
+  fi
+}
+
+set_record() {
+  rm -f "$DATA/AnaKasa.json" "$DATA/AnaKasa.txt" "$DATA/tanilama.txt"
+  mkdir -p "$DATA"
+  [ $# -eq 0 ] || printf '{\n  "machineName": "%s",\n  "ip": "%s"\n}' "$1" "$2" >"$DATA/AnaKasa.json"
+}
+
+# doctor BUILD LABEL EXIT JSON-CONDITION VERDICT TEXT...: one doctor run on the client with --json.
+# The exit status, the verdict code and the condition over `r` must hold, and the saved text report
+# must hold every TEXT.
+doctor() {
+  local build=$1 label="$1 $2" want_exit=$3 condition=$4 code=$5; shift 5
+  local status=0 out
+  out=$(LOCALAPPDATA=$LAB_DIR/linux-local lab_tool "$build" client ekdiag doctor --json) || status=$?
+  [ "$status" -eq "$want_exit" ] || lab_fail "$label: exit $status, expected $want_exit: $out"
+  python3 - "$label" "$out" "$code" "$condition" <<'PY' || lab_fail "$label"
+import json, sys
+label, output, code, condition = sys.argv[1:5]
+r = json.loads(output)
+alive = {h['ip']: h['class'] for h in r['sweep']['alive']}
+if r['verdict']['code'] != code or not eval(condition) or not r['elapsedMs'] < 13000:
+    print(f"{label}: unexpected result {output}", file=sys.stderr)
+    sys.exit(1)
+print(f"{label}: ok ({code}, {r['elapsedMs']} ms)")
+PY
+  local report=$DATA/tanilama.txt text flat
+  [ -f "$report" ] || lab_fail "$label: no tanilama.txt in $DATA"
+  # Long sentences are wrapped: the texts are looked for with every run of white space as one space.
+  flat=$(tr -s ' \n' '  ' <"$report")
+  for text in "$@"; do
+    [[ "$flat" == *"$text"* ]] || lab_fail "$label: the report lacks \"$text\":
+$(cat "$report")"
+  done
+  # EK_DOCTOR_REPORTS=DIR keeps each report, e.g. to show what a technician sees.
+  [ -z "${EK_DOCTOR_REPORTS:-}" ] || cp "$report" "$EK_DOCTOR_REPORTS/${label//[^A-Za-z0-9]/-}.txt"
+}
+
+readdress_client() {
+  lab_exec client ip addr flush dev eth0
+  local address
+  for address in "$@"; do lab_exec client ip addr add "$address" brd + dev eth0; done
+}
+
+scenarios() {
+  local b=$1
+  DATA=$(data_folder "$b")
+
+  set_record KASA 192.168.1.20
+  lab_sim_start reg20 "$LAB_DIR/good.$b.log" --name KASA
+  doctor "$b" "register good" 0 "r['remembered']['class']=='register' and not r['sweep']['ran']" \
+    connected-by-record "192.168.1.20" "nothing to do" '"Kayıtlı ana kasa bulundu"'
+  lab_sims_stop
+
+  set_record KASA 192.168.1.99
+  lab_sim_start reg30 "$LAB_DIR/moved.$b.log" --name KASA
+  doctor "$b" "register moved" 0 \
+    "r['remembered']['class']=='no-answer' and [(a['ip'],a['class']) for a in r['nameLookup']['answers']]==[('192.168.1.30','register')]" \
+    found-by-name "192.168.1.30" "fixed address"
+  lab_sims_stop
+
+  set_record
+  lab_sim_start reg20 "$LAB_DIR/two-a.$b.log" --name KASA
+  lab_sim_start reg3 "$LAB_DIR/two-b.$b.log" --name KASA2
+  doctor "$b" "two registers" 1 \
+    "alive.get('192.168.1.3')=='register' and alive.get('192.168.1.20')=='register' and r['sweep']['counts']['register']==2 and list(alive)==sorted(alive, key=lambda a: [int(x) for x in a.split('.')])" \
+    several-registers "192.168.1.3 (KASA2)" "192.168.1.20 (KASA)" "IP İLE BAĞLAN"
+  lab_sims_stop
+
+  set_record KASA 192.168.1.20
+  doctor "$b" "port 8787 closed" 1 \
+    "r['remembered']['class']=='refused' and alive.get('192.168.1.20')=='refused' and r['sweep']['counts']['refused']>=4" \
+    port-closed "192.168.1.20 is on the network" "start the waiter server"
+
+  set_record
+  lab_sim_start web40 "$LAB_DIR/web.$b.log" --status 404 --no-udp
+  doctor "$b" "another web server" 1 \
+    "alive.get('192.168.1.40')=='wrong-page' and r['sweep']['counts']['wrong-page']==1 and r['offers']==[]" \
+    wrong-server "192.168.1.40" "status 404" "another program holds port 8787"
+  lab_sims_stop
+
+  set_record KASA 192.168.1.60
+  lab_sim_start fw60 "$LAB_DIR/fw.$b.log" --name KASA --no-udp
+  doctor "$b" "port 8787 filtered" 1 \
+    "r['remembered']['class']=='no-answer' and r['remembered']['neighbourAlive'] and alive.get('192.168.1.60')=='no-answer' and r['sweep']['neighbours']['resolved']>=5" \
+    port-filtered "192.168.1.60 is on the network" "inbound rule for TCP 8787"
+  lab_sims_stop
+
+  set_record
+  lab_sim_start reg20 "$LAB_DIR/offer.$b.log" --name KASA --no-http
+  doctor "$b" "offer page fails" 1 \
+    "r['offers']==[{'name':'KASA','ip':'192.168.1.20','ok':False,'reason':'connection refused'}] and alive.get('192.168.1.20')=='refused'" \
+    offer-page-fails "192.168.1.20 (KASA, connection refused)" "restart the waiter server"
+  lab_sims_stop
+
+  readdress_client 192.168.9.50/24
+  doctor "$b" "empty /24" 1 \
+    "r['sweep']['counts']['no-answer']==253 and alive=={} and r['sweep']['neighbours']['resolved']==0" \
+    nothing-alive "192.168.9.50" "same staff network"
+
+  readdress_client 100.64.1.5/24 169.254.7.7/16
+  doctor "$b" "no private address" 1 \
+    "[(a['ip'],a['skipped']) for a in r['thisPC']['addresses'] if a['ip']!='127.0.0.1']==[('100.64.1.5','carrier-grade NAT'),('169.254.7.7','link-local (no DHCP answer)')] and r['thisPC']['targets']==0" \
+    no-private-address "100.64.1.5" "carrier-grade NAT" "cable"
+  readdress_client 192.168.1.50/24
+}
+
+for build in $(lab_builds); do scenarios "$build"; done
+echo "doctor: all scenarios passed"

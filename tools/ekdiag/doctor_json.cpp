@@ -1,0 +1,75 @@
+// The doctor's JSON: the field names documented in docs/troubleshooting.md, kept stable for scripts.
+#include "discovery/probe_class.h"
+#include "doctor_output.h"
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+Json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }
+
+Json findingJson(const HostFinding& host) {
+  return {{"ip", host.IP},
+          {"class", probeClassName(probeClassOf(host.Outcome))},
+          {"reason", host.Outcome.Reason},
+          {"neighbourAlive", host.NeighbourAlive}};
+}
+
+Json recordFileJson(const RecordFile& file) {
+  return {{"path", file.Path}, {"state", file.State}, {"holds", pairJson(file.Holds)}};
+}
+
+Json thisPcJson(const DoctorReport& r) {
+  auto addresses = Json::array();
+  for (const auto& a : r.Addresses) {
+    addresses.push_back({{"ip", a.IP}, {"mask", a.Mask}, {"swept", a.Skipped.empty()}, {"skipped", a.Skipped}});
+  }
+  return {{"addresses", addresses}, {"targets", r.Targets.hosts.size()}, {"broadcasts", r.Targets.broadcasts}};
+}
+
+Json sweepJson(const DoctorReport& r) {
+  Json counts = Json::object();
+  for (const char* name : kClassOrder) counts[name] = r.Counts.count(name) ? r.Counts.at(name) : 0;
+  auto alive = Json::array();
+  for (const auto& host : r.Alive) alive.push_back({{"ip", host.IP}, {"class", host.Class}, {"detail", host.Detail}});
+  return {{"ran", r.SweepRan},
+          {"probed", r.Probed},
+          {"counts", counts},
+          {"alive", alive},
+          {"neighbours",
+           {{"read", r.Neighbours.Read},
+            {"readable", r.Neighbours.Readable},
+            {"resolved", r.Neighbours.Resolved},
+            {"unresolved", r.Neighbours.Unresolved},
+            {"note", r.Neighbours.Note}}}};
+}
+}  // namespace
+
+nlohmann::ordered_json doctorJson(const DoctorReport& r) {
+  auto names = Json::array();
+  for (const auto& answer : r.NameAnswers) names.push_back(findingJson(answer));
+  auto offers = Json::array();
+  for (const auto& o : r.Offers) {
+    offers.push_back({{"name", o.Offer.Name}, {"ip", o.Offer.IP}, {"ok", o.Outcome.Ok}, {"reason", o.Outcome.Reason}});
+  }
+  return {{"verdict", {{"code", r.Conclusion.Code}, {"text", r.Conclusion.Text}}},
+          {"message", r.Result.Message},
+          {"selected", pairJson(r.Result.Selected)},
+          {"found", [&] {
+             auto found = Json::array();
+             for (const auto& pair : r.Result.Found) found.push_back(pairJson(pair));
+             return found;
+           }()},
+          {"thisPC", thisPcJson(r)},
+          {"record",
+           {{"dataFolder", r.DataFolder},
+            {"json", recordFileJson(r.Json)},
+            {"txt", recordFileJson(r.Legacy)},
+            {"loaded", pairJson(r.Loaded)},
+            {"logTail", r.LogTail}}},
+          {"remembered", r.Remembered ? findingJson(*r.Remembered) : Json(nullptr)},
+          {"nameLookup", {{"done", r.NameLookedUp}, {"answers", names}}},
+          {"sweep", sweepJson(r)},
+          {"offers", offers},
+          {"edge", {{"path", r.EdgePath}, {"candidates", r.EdgeCandidates}}},
+          {"elapsedMs", r.ElapsedMs}};
+}

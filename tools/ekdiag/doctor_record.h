@@ -1,0 +1,13 @@
+// The data folder as the doctor shows it: each record file on its own, and the log's last lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "doctor_report.h"
+
+RecordFile readJsonRecord(const std::string& dataFolder);
+RecordFile readLegacyRecord(const std::string& dataFolder);
+
+// The last `count` lines of baglanti.log (without their line ends); none when it is missing.
+std::vector<std::string> logTail(const std::string& dataFolder, std::size_t count);
