@@ -51,6 +51,7 @@ doctor() {
   local status=0 out
   out=$(LOCALAPPDATA=$LAB_DIR/linux-local lab_tool "$build" client ekdiag doctor --json) || status=$?
   [ "$status" -eq "$want_exit" ] || lab_fail "$label: exit $status, expected $want_exit: $out"
+  LAST_JSON=$out
   python3 - "$label" "$out" "$code" "$condition" <<'PY' || lab_fail "$label"
 import json, sys
 label, output, code, condition = sys.argv[1:5]
@@ -83,11 +84,19 @@ scenarios() {
   local b=$1
   DATA=$(data_folder "$b")
 
+  local status=0
+  lab_tool "$b" client ekdiag doctor --bogus >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 2 ] || lab_fail "$b doctor with an unknown option exited $status, expected 2"
+
   set_record KASA 192.168.1.20
+  printf '%s\n' "2026-01-05 09:00:00 Connected 192.168.1.20 Kayıtlı ana kasa bulundu" \
+    "2026-01-05 11:40:26 Not connected ANA KASA BULUNAMADI" >"$DATA/baglanti.log"
   lab_sim_start reg20 "$LAB_DIR/good.$b.log" --name KASA
-  doctor "$b" "register good" 0 "r['remembered']['class']=='register' and not r['sweep']['ran']" \
-    connected-by-record "192.168.1.20" "nothing to do" '"Kayıtlı ana kasa bulundu"'
+  doctor "$b" "register good" 0 \
+    "r['remembered']['class']=='register' and not r['sweep']['ran'] and r['record']['logTail'][-1].endswith('Not connected ANA KASA BULUNAMADI')" \
+    connected-by-record "192.168.1.20" "nothing to do" '"Kayıtlı ana kasa bulundu"' "11:40:26 Not connected"
   lab_sims_stop
+  rm -f "$DATA/baglanti.log"
 
   set_record KASA 192.168.1.99
   lab_sim_start reg30 "$LAB_DIR/moved.$b.log" --name KASA
@@ -104,10 +113,13 @@ scenarios() {
     several-registers "192.168.1.3 (KASA2)" "192.168.1.20 (KASA)" "IP İLE BAĞLAN"
   lab_sims_stop
 
-  set_record KASA 192.168.1.20
+  # A damaged AnaKasa.json: the address comes from the older AnaKasa.txt, as in the program.
+  set_record
+  printf '{"machineName": "KASA", "ip": ' >"$DATA/AnaKasa.json"
+  printf '192.168.1.20\r\nKASA\r\n' >"$DATA/AnaKasa.txt"
   doctor "$b" "port 8787 closed" 1 \
-    "r['remembered']['class']=='refused' and alive.get('192.168.1.20')=='refused' and r['sweep']['counts']['refused']>=4" \
-    port-closed "192.168.1.20 is on the network" "start the waiter server"
+    "r['record']['json']['state'].startswith('damaged') and r['record']['txt']['state']=='ok' and r['record']['loaded']=={'machineName':'KASA','ip':'192.168.1.20'} and r['remembered']['class']=='refused' and alive.get('192.168.1.20')=='refused' and r['sweep']['counts']['refused']>=4" \
+    port-closed "192.168.1.20 is on the network" "start the waiter server" "damaged or empty (ignored)"
 
   set_record
   lab_sim_start web40 "$LAB_DIR/web.$b.log" --status 404 --no-udp
@@ -134,6 +146,12 @@ scenarios() {
   doctor "$b" "empty /24" 1 \
     "r['sweep']['counts']['no-answer']==253 and alive=={} and r['sweep']['neighbours']['resolved']==0" \
     nothing-alive "192.168.9.50" "same staff network"
+  # No longer than the program's own search of the same network, give or take the local reads.
+  local find_ms doctor_ms
+  doctor_ms=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["elapsedMs"])' <<<"$LAST_JSON")
+  find_ms=$(lab_ekdiag "$b" client find --ip none --name "" | python3 -c 'import json,sys; print(json.load(sys.stdin)["elapsedMs"])')
+  [ "$doctor_ms" -le $((find_ms + 1000)) ] || lab_fail "$b doctor took $doctor_ms ms, the search $find_ms ms"
+  echo "$b empty /24: doctor $doctor_ms ms, find $find_ms ms"
 
   readdress_client 100.64.1.5/24 169.254.7.7/16
   doctor "$b" "no private address" 1 \
