@@ -147,16 +147,24 @@ scenarios() {
     "r['sweep']['counts']['no-answer']==253 and alive=={} and r['sweep']['neighbours']['resolved']==0" \
     nothing-alive "192.168.9.50" "same staff network"
   # No longer than the program's own search of the same network, give or take the local reads.
-  local find_ms doctor_ms
-  doctor_ms=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["elapsedMs"])' <<<"$LAST_JSON")
+  local find_ms doctor_ms search_ms
+  read -r doctor_ms search_ms < <(python3 -c 'import json,sys; r=json.load(sys.stdin); print(r["elapsedMs"], r["searchMs"])' <<<"$LAST_JSON")
   find_ms=$(lab_ekdiag "$b" client find --ip none --name "" | python3 -c 'import json,sys; print(json.load(sys.stdin)["elapsedMs"])')
-  [ "$doctor_ms" -le $((find_ms + 1000)) ] || lab_fail "$b doctor took $doctor_ms ms, the search $find_ms ms"
-  echo "$b empty /24: doctor $doctor_ms ms, find $find_ms ms"
+  echo "$b empty /24: doctor $doctor_ms ms (its search $search_ms ms), find $find_ms ms"
+  # The doctor's search is the program's (within a busy machine's noise); the local reads after it
+  # (interfaces, files, the neighbour table) add under 0.1 s on Linux and 0.3-0.8 s under Wine.
+  [ "$search_ms" -le $((find_ms + 1000)) ] && [ $((doctor_ms - search_ms)) -le 1500 ] ||
+    lab_fail "$b doctor took $doctor_ms ms (its search $search_ms ms), the program's search $find_ms ms"
 
   readdress_client 100.64.1.5/24 169.254.7.7/16
   doctor "$b" "no private address" 1 \
     "[(a['ip'],a['skipped']) for a in r['thisPC']['addresses'] if a['ip']!='127.0.0.1']==[('100.64.1.5','carrier-grade NAT'),('169.254.7.7','link-local (no DHCP answer)')] and r['thisPC']['targets']==0" \
     no-private-address "100.64.1.5" "carrier-grade NAT" "cable"
+  # --pause (for a console window that should stay open) waits for Enter, then ends as usual.
+  local paused=0
+  printf '\n' | lab_tool "$b" client ekdiag doctor --pause >/dev/null 2>"$LAB_DIR/pause.err" || paused=$?
+  [ "$paused" -eq 1 ] && grep -q "Press Enter" "$LAB_DIR/pause.err" ||
+    lab_fail "$b doctor --pause exited $paused: $(cat "$LAB_DIR/pause.err")"
   readdress_client 192.168.1.50/24
 }
 
