@@ -49,7 +49,7 @@ set_record() {
 doctor() {
   local build=$1 label="$1 $2" want_exit=$3 condition=$4 code=$5; shift 5
   local status=0 out
-  out=$(LOCALAPPDATA=$LAB_DIR/linux-local lab_tool "$build" client ekdiag doctor --json) || status=$?
+  out=$(lab_tool "$build" client ekdiag doctor --json) || status=$?
   [ "$status" -eq "$want_exit" ] || lab_fail "$label: exit $status, expected $want_exit: $out"
   LAST_JSON=$out
   python3 - "$label" "$out" "$code" "$condition" <<'PY' || lab_fail "$label"
@@ -82,6 +82,8 @@ readdress_client() {
 
 scenarios() {
   local b=$1
+  # The Linux build finds its data folder through LOCALAPPDATA; Wine sets its own for the prefix.
+  if [ "$b" = linux ]; then export LOCALAPPDATA=$LAB_DIR/linux-local; else unset LOCALAPPDATA; fi
   DATA=$(data_folder "$b")
 
   local status=0
