@@ -49,8 +49,9 @@ set_record() {
 doctor() {
   local build=$1 label="$1 $2" want_exit=$3 condition=$4 code=$5; shift 5
   local status=0 out
-  out=$(LOCALAPPDATA=$LAB_DIR/linux-local lab_tool "$build" client ekdiag doctor --json) || status=$?
+  out=$(lab_tool "$build" client ekdiag doctor --json) || status=$?
   [ "$status" -eq "$want_exit" ] || lab_fail "$label: exit $status, expected $want_exit: $out"
+  LAST_JSON=$out
   python3 - "$label" "$out" "$code" "$condition" <<'PY' || lab_fail "$label"
 import json, sys
 label, output, code, condition = sys.argv[1:5]
@@ -81,13 +82,23 @@ readdress_client() {
 
 scenarios() {
   local b=$1
+  # The Linux build finds its data folder through LOCALAPPDATA; Wine sets its own for the prefix.
+  if [ "$b" = linux ]; then export LOCALAPPDATA=$LAB_DIR/linux-local; else unset LOCALAPPDATA; fi
   DATA=$(data_folder "$b")
 
+  local status=0
+  lab_tool "$b" client ekdiag doctor --bogus >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 2 ] || lab_fail "$b doctor with an unknown option exited $status, expected 2"
+
   set_record KASA 192.168.1.20
+  printf '%s\n' "2026-01-05 09:00:00 Connected 192.168.1.20 Kayıtlı ana kasa bulundu" \
+    "2026-01-05 11:40:26 Not connected ANA KASA BULUNAMADI" >"$DATA/baglanti.log"
   lab_sim_start reg20 "$LAB_DIR/good.$b.log" --name KASA
-  doctor "$b" "register good" 0 "r['remembered']['class']=='register' and not r['sweep']['ran']" \
-    connected-by-record "192.168.1.20" "nothing to do" '"Kayıtlı ana kasa bulundu"'
+  doctor "$b" "register good" 0 \
+    "r['remembered']['class']=='register' and not r['sweep']['ran'] and r['record']['logTail'][-1].endswith('Not connected ANA KASA BULUNAMADI')" \
+    connected-by-record "192.168.1.20" "nothing to do" '"Kayıtlı ana kasa bulundu"' "11:40:26 Not connected"
   lab_sims_stop
+  rm -f "$DATA/baglanti.log"
 
   set_record KASA 192.168.1.99
   lab_sim_start reg30 "$LAB_DIR/moved.$b.log" --name KASA
@@ -104,10 +115,13 @@ scenarios() {
     several-registers "192.168.1.3 (KASA2)" "192.168.1.20 (KASA)" "IP İLE BAĞLAN"
   lab_sims_stop
 
-  set_record KASA 192.168.1.20
+  # A damaged AnaKasa.json: the address comes from the older AnaKasa.txt, as in the program.
+  set_record
+  printf '{"machineName": "KASA", "ip": ' >"$DATA/AnaKasa.json"
+  printf '192.168.1.20\r\nKASA\r\n' >"$DATA/AnaKasa.txt"
   doctor "$b" "port 8787 closed" 1 \
-    "r['remembered']['class']=='refused' and alive.get('192.168.1.20')=='refused' and r['sweep']['counts']['refused']>=4" \
-    port-closed "192.168.1.20 is on the network" "start the waiter server"
+    "r['record']['json']['state'].startswith('damaged') and r['record']['txt']['state']=='ok' and r['record']['loaded']=={'machineName':'KASA','ip':'192.168.1.20'} and r['remembered']['class']=='refused' and alive.get('192.168.1.20')=='refused' and r['sweep']['counts']['refused']>=4" \
+    port-closed "192.168.1.20 is on the network" "start the waiter server" "damaged or empty (ignored)"
 
   set_record
   lab_sim_start web40 "$LAB_DIR/web.$b.log" --status 404 --no-udp
@@ -134,11 +148,25 @@ scenarios() {
   doctor "$b" "empty /24" 1 \
     "r['sweep']['counts']['no-answer']==253 and alive=={} and r['sweep']['neighbours']['resolved']==0" \
     nothing-alive "192.168.9.50" "same staff network"
+  # No longer than the program's own search of the same network, give or take the local reads.
+  local find_ms doctor_ms search_ms
+  read -r doctor_ms search_ms < <(python3 -c 'import json,sys; r=json.load(sys.stdin); print(r["elapsedMs"], r["searchMs"])' <<<"$LAST_JSON")
+  find_ms=$(lab_ekdiag "$b" client find --ip none --name "" | python3 -c 'import json,sys; print(json.load(sys.stdin)["elapsedMs"])')
+  echo "$b empty /24: doctor $doctor_ms ms (its search $search_ms ms), find $find_ms ms"
+  # The doctor's search is the program's (within a busy machine's noise); the local reads after it
+  # (interfaces, files, the neighbour table) add under 0.1 s on Linux and 0.3-0.8 s under Wine.
+  [ "$search_ms" -le $((find_ms + 1000)) ] && [ $((doctor_ms - search_ms)) -le 1500 ] ||
+    lab_fail "$b doctor took $doctor_ms ms (its search $search_ms ms), the program's search $find_ms ms"
 
   readdress_client 100.64.1.5/24 169.254.7.7/16
   doctor "$b" "no private address" 1 \
     "[(a['ip'],a['skipped']) for a in r['thisPC']['addresses'] if a['ip']!='127.0.0.1']==[('100.64.1.5','carrier-grade NAT'),('169.254.7.7','link-local (no DHCP answer)')] and r['thisPC']['targets']==0" \
     no-private-address "100.64.1.5" "carrier-grade NAT" "cable"
+  # --pause (for a console window that should stay open) waits for Enter, then ends as usual.
+  local paused=0
+  printf '\n' | lab_tool "$b" client ekdiag doctor --pause >/dev/null 2>"$LAB_DIR/pause.err" || paused=$?
+  [ "$paused" -eq 1 ] && grep -q "Press Enter" "$LAB_DIR/pause.err" ||
+    lab_fail "$b doctor --pause exited $paused: $(cat "$LAB_DIR/pause.err")"
   readdress_client 192.168.1.50/24
 }
 

@@ -71,5 +71,6 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
           {"sweep", sweepJson(r)},
           {"offers", offers},
           {"edge", {{"path", r.EdgePath}, {"candidates", r.EdgeCandidates}}},
+          {"searchMs", r.SearchMs},
           {"elapsedMs", r.ElapsedMs}};
 }

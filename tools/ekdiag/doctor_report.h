@@ -65,5 +65,6 @@ struct DoctorReport {
 
   ScanResult Result;
   Verdict Conclusion;
-  long long ElapsedMs = 0;
+  long long SearchMs = 0;   // findMain alone
+  long long ElapsedMs = 0;  // the whole run
 };

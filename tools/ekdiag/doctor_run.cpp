@@ -146,7 +146,9 @@ DoctorReport collectDiagnosis(const std::string& dataFolder) {
     observed.probed(stage, target, outcome);
   };
   setup.Observer.Offered = [&](const Pair& offer) { observed.offered(offer); };
+  const auto searchStarted = Clock::now();
   report.Result = findMain(withTimeout(backgroundContext(), kSearchTimeout), report.Loaded.Name, report.Loaded.IP, setup);
+  report.SearchMs = std::chrono::duration_cast<Millis>(Clock::now() - searchStarted).count();
 
   // findMain has joined every task: the observer is not called any more.
   const std::string& how = report.Result.Message;
