@@ -34,6 +34,8 @@ SetCompressor /SOLID lzma
 ; The options the user chose, read back when a newer version is installed over this one.
 !define OPTIONS_KEY "Software\VELMOR\EkKullanici"
 !define SHORTCUT_NAME "${PRODUCT}.lnk"
+; The technician's diagnosis: a console that runs `ekdiag doctor` and stays open until Enter.
+!define DOCTOR_SHORTCUT_NAME "VELMOR Ağ Tanılama.lnk"
 ; How long a running program gets to close before the installer gives up.
 !define CLOSE_WAIT_MS 15000
 !define SYNCHRONIZE_ACCESS 0x00100000
@@ -139,6 +141,7 @@ Section "${PRODUCT} (gerekli)" SecProgram
   ; is a running process's working folder cannot be removed by an uninstall.
   SetOutPath "$LOCALAPPDATA"
   CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0
+  CreateShortcut "$SMPROGRAMS\${DOCTOR_SHORTCUT_NAME}" "$INSTDIR\ekdiag.exe" "doctor --pause" "$INSTDIR\${MAIN_EXE}" 0
 
   WriteRegStr HKCU "${APPS_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${APPS_KEY}" "DisplayVersion" "${VERSION}"
@@ -225,6 +228,7 @@ Section "un.${PRODUCT}" UnSecProgram
   ${GetParent} "$INSTDIR" $0
   RMDir "$0"
   Delete "$SMPROGRAMS\${SHORTCUT_NAME}"
+  Delete "$SMPROGRAMS\${DOCTOR_SHORTCUT_NAME}"
   Delete "$DESKTOP\${SHORTCUT_NAME}"
   DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   DeleteRegKey HKCU "${APPS_KEY}"

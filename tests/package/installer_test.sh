@@ -88,6 +88,7 @@ INSTALL_WIN="$GUI_LOCALAPPDATA\\Programs\\VELMOR\\EkKullanici"
 INSTALL=$(gui_unix_path "$INSTALL_WIN")
 START_MENU_LINK=$(gui_unix_path "$APPDATA_WIN\\Microsoft\\Windows\\Start Menu\\Programs")/"VELMOR Ek Kullanıcı.lnk"
 DESKTOP_LINK=$(gui_unix_path "$PROFILE_WIN\\Desktop")/"VELMOR Ek Kullanıcı.lnk"
+DOCTOR_LINK=$(dirname "$START_MENU_LINK")/"VELMOR Ağ Tanılama.lnk"
 APPS_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VELMOR.EkKullanici'
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 CONNECTED="ANA KASAYA BAĞLANDI: 192.168.1.10"
@@ -144,6 +145,9 @@ expect_installed() {
   cmp -s "$INSTALL/EkKullanici.exe" "$shipped/EkKullanici.exe" || lab_fail "$label: the installed EkKullanici.exe is not the shipped one"
   cmp -s "$INSTALL/BENIOKU.txt" "$shipped/BENIOKU.txt" || lab_fail "$label: BENIOKU.txt is not the shipped one"
   [ -f "$START_MENU_LINK" ] || lab_fail "$label: no Start-menu shortcut at $START_MENU_LINK"
+  [ -f "$DOCTOR_LINK" ] || lab_fail "$label: no diagnosis shortcut at $DOCTOR_LINK"
+  grep -aq 'd.o.c.t.o.r. .-.-.p.a.u.s.e' "$DOCTOR_LINK" ||
+    lab_fail "$label: the diagnosis shortcut does not run 'doctor --pause'"
   if [ "$desktop" = 1 ]; then
     [ -f "$DESKTOP_LINK" ] || lab_fail "$label: no desktop shortcut at $DESKTOP_LINK"
   else
@@ -162,7 +166,8 @@ expect_installed() {
 expect_removed() {
   local label=$1
   [ ! -e "$INSTALL" ] || lab_fail "$label: $INSTALL is still there: $(ls "$INSTALL")"
-  [ ! -e "$START_MENU_LINK" ] && [ ! -e "$DESKTOP_LINK" ] || lab_fail "$label: a shortcut is left"
+  [ ! -e "$START_MENU_LINK" ] && [ ! -e "$DESKTOP_LINK" ] && [ ! -e "$DOCTOR_LINK" ] ||
+    lab_fail "$label: a shortcut is left"
   check "$label: no Run value" "$(reg_values "$RUN_KEY")" "'VELMOR.EkKullanici' not in r"
   check "$label: no Apps entry" "$(reg_values "$APPS_KEY")" "r=={}"
 }
