@@ -265,9 +265,9 @@ struct SilentListener : SearchFixture {
 TEST_F(SilentListener, SweepKeepsAtMost48ProbesOpenAtOnce) {
   ASSERT_TRUE(Silent.valid());
   Targets.hosts.assign(100, "127.0.0.1");
-  // Every probe outlasts the 800 ms deadline, so each worker makes exactly one: the connections
-  // queued at the listener are the ones that were open at once.
-  findMain(withTimeout(backgroundContext(), Millis(800)), "", "", silentSetup());
+  // Every probe outlasts the 1150 ms deadline (it waits 1.2 s for headers after its connect), so
+  // each worker makes one at most: the connections queued at the listener were open at once.
+  findMain(withTimeout(backgroundContext(), Millis(1150)), "", "", silentSetup());
   int queued = 0;
   Socket connection;
   while (acceptTcp(backgroundContext(), Silent, Clock::now() + Millis(300), connection) == NetStatus::Ok) {
