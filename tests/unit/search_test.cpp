@@ -58,6 +58,13 @@ struct SearchFixture : ::testing::Test {
   }
 };
 
+// The result holds this one register, chosen, with this message.
+void expectOnly(const ScanResult& result, const Pair& pair, const char* message) {
+  EXPECT_EQ(result.Selected, pair);
+  EXPECT_EQ(result.Found, std::vector<Pair>{pair});
+  EXPECT_EQ(result.Message, message);
+}
+
 SimOptions registerNamed(const std::string& name) {
   SimOptions options;
   options.Name = name;
@@ -67,10 +74,7 @@ SimOptions registerNamed(const std::string& name) {
 
 TEST_F(SearchFixture, RememberedAddressThatAnswersEndsTheSearchAtOnce) {
   startRegister(registerNamed("KASA"));
-  const auto result = find("KASA", "127.0.0.1");
-  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
-  EXPECT_EQ(result.Found, std::vector<Pair>{result.Selected});
-  EXPECT_EQ(result.Message, kMsgRememberedAddress);
+  expectOnly(find("KASA", "127.0.0.1"), Pair{"KASA", "127.0.0.1"}, kMsgRememberedAddress);
   EXPECT_EQ(Lookups, 0);
   EXPECT_EQ(TargetCalls, 0);
   EXPECT_EQ(simConnections(Sim), 1);
@@ -157,10 +161,7 @@ TEST_F(SearchFixture, RememberedAddressNotInCanonicalFormIsNeverTheResult) {
   // The mapped form connects to the same register, but only "127.0.0.1" may be remembered and
   // opened: the sweep finds it under that text.
   startRegister(registerNamed("KASA"));
-  const auto result = find("", "::ffff:127.0.0.1");
-  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
-  EXPECT_EQ(result.Found, std::vector<Pair>{result.Selected});
-  EXPECT_EQ(result.Message, kMsgSingleFound);
+  expectOnly(find("", "::ffff:127.0.0.1"), Pair{"KASA", "127.0.0.1"}, kMsgSingleFound);
 }
 
 // Offers alone: the first thread (the UDP task) is made, every probe worker fails to start, so each
