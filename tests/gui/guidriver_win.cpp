@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "os/json_text.h"
 #include "os/wide_text.h"
 
 namespace {
@@ -33,27 +34,9 @@ using Args = std::vector<std::wstring>;
 // ---- JSON output -----------------------------------------------------------------------------
 
 std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  std::string out;
+  appendJsonString(out, text);
+  return out;
 }
 
 std::string jsonString(const std::wstring& text) { return jsonString(toUtf8(text)); }

@@ -98,8 +98,10 @@ scenarios() {
   lab_expect "$b no private address" "$out" \
     "r['message']=='Bu bilgisayarda etkin bir özel yerel ağ adresi yok' and r['elapsedMs']<500"
 
+  # Nobody holds .99: the connect waits on ARP and ends at the 550 ms connect limit. (The earlier
+  # sweeps left a failed neighbour entry for it, which would refuse the connect at once.)
+  lab_exec client ip neigh flush all
   out=$(lab_ekdiag "$b" client probe 192.168.1.99)
-  # Nobody holds .99: the connect waits on ARP and ends at the 550 ms connect limit.
   lab_expect "$b probe of an absent address" "$out" \
     "not r['ok'] and r['reason']=='connect timed out' and 540<=r['elapsedMs']<700"
 

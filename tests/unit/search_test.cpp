@@ -60,6 +60,13 @@ struct SearchFixture : ::testing::Test {
   }
 };
 
+// The result holds this one register, chosen, with this message.
+void expectOnly(const ScanResult& result, const Pair& pair, const char* message) {
+  EXPECT_EQ(result.Selected, pair);
+  EXPECT_EQ(result.Found, std::vector<Pair>{pair});
+  EXPECT_EQ(result.Message, message);
+}
+
 SimOptions registerNamed(const std::string& name) {
   SimOptions options;
   options.Name = name;
@@ -69,10 +76,7 @@ SimOptions registerNamed(const std::string& name) {
 
 TEST_F(SearchFixture, RememberedAddressThatAnswersEndsTheSearchAtOnce) {
   startRegister(registerNamed("KASA"));
-  const auto result = find("KASA", "127.0.0.1");
-  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
-  EXPECT_EQ(result.Found, std::vector<Pair>{result.Selected});
-  EXPECT_EQ(result.Message, kMsgRememberedAddress);
+  expectOnly(find("KASA", "127.0.0.1"), Pair{"KASA", "127.0.0.1"}, kMsgRememberedAddress);
   EXPECT_EQ(Lookups, 0);
   EXPECT_EQ(TargetCalls, 0);
   EXPECT_EQ(simConnections(Sim), 1);
@@ -188,10 +192,7 @@ TEST_F(SearchFixture, RememberedAddressNotInCanonicalFormIsNeverTheResult) {
   // The mapped form connects to the same register, but only "127.0.0.1" may be remembered and
   // opened: the sweep finds it under that text.
   startRegister(registerNamed("KASA"));
-  const auto result = find("", "::ffff:127.0.0.1");
-  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
-  EXPECT_EQ(result.Found, std::vector<Pair>{result.Selected});
-  EXPECT_EQ(result.Message, kMsgSingleFound);
+  expectOnly(find("", "::ffff:127.0.0.1"), Pair{"KASA", "127.0.0.1"}, kMsgSingleFound);
 }
 
 // Offers alone: the first thread (the UDP task) is made, every probe worker fails to start, so each
@@ -296,9 +297,9 @@ struct SilentListener : SearchFixture {
 TEST_F(SilentListener, SweepKeepsAtMost48ProbesOpenAtOnce) {
   ASSERT_TRUE(Silent.valid());
   Targets.hosts.assign(100, "127.0.0.1");
-  // Every probe outlasts the 800 ms deadline, so each worker makes exactly one: the connections
-  // queued at the listener are the ones that were open at once.
-  findMain(withTimeout(backgroundContext(), Millis(800)), "", "", silentSetup());
+  // Every probe outlasts the 1150 ms deadline (it waits 1.2 s for headers after its connect), so
+  // each worker makes one at most: the connections queued at the listener were open at once.
+  findMain(withTimeout(backgroundContext(), Millis(1150)), "", "", silentSetup());
   int queued = 0;
   Socket connection;
   while (acceptTcp(backgroundContext(), Silent, Clock::now() + Millis(300), connection) == NetStatus::Ok) {
