@@ -94,7 +94,8 @@ TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
   const auto cancelledAt = Clock::now();
   cancel(context);
   waiter.join();
-  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(), within(Millis(0), Millis(60)));
+  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(),
+            within(Millis(0), Millis(60)));
 }
 
 TEST(UdpSocket, DatagramsCarryTheirSourceAndLength) {
