@@ -64,7 +64,7 @@ TEST(TcpSocket, ConnectToAClosedPortIsRefused) {
   const auto start = Clock::now();
   EXPECT_EQ(connectTcp(backgroundContext(), closed, in(2000), client), NetStatus::Refused);
   EXPECT_FALSE(client.valid());
-  EXPECT_LT(since(start).count(), 1000);
+  EXPECT_LT(since(start).count(), within(Millis(0), Millis(1000)));
 }
 
 TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
@@ -172,6 +172,6 @@ TEST(UdpSocket, ReceiveWaitsForItsDeadline) {
   const auto start = Clock::now();
   EXPECT_EQ(receiveFrom(backgroundContext(), a, buffer, in(300)).Status, NetStatus::TimedOut);
   EXPECT_GE(since(start).count(), 295);
-  EXPECT_LT(since(start).count(), 800);
+  EXPECT_LT(since(start).count(), within(Millis(300), Millis(500)));
 }
 }  // namespace
