@@ -133,9 +133,10 @@ void manualConnect(Controller& controller) {
   controller.Port.StartTask([&controller, address] {
     const Context context = withTimeout(backgroundContext(), kManualCheckTimeout);
     // A typed connection knows no machine name; receiveStatus remembers it without one.
-    PendingResult result = answers(controller.Port, context, address)
-                               ? PendingResult{ScanResult{{}, Pair{"", address}, kMsgManualConfirmed}, std::nullopt}
-                               : PendingResult{ScanResult{{}, Pair{}, kMsgManualFailed}, kErrorFirewallHint};
+    PendingResult result =
+        answers(controller.Port, context, address)
+            ? PendingResult{ScanResult{{}, Pair{"", address}, kMsgManualConfirmed}, std::nullopt}
+            : PendingResult{ScanResult{{}, Pair{}, kMsgManualFailed}, kErrorFirewallHint};
     finish(controller, std::move(result));
     cancel(context);
   });

@@ -25,12 +25,12 @@ struct PendingResult {
 // lock is never held across a network call or a window call (savePair in receiveStatus aside).
 struct ConnState {
   std::mutex Mutex;
-  bool Scanning = false;                 // a search or typed-address check is in flight (at most one)
-  bool Connected = false;                // the last applied result had an address
-  Pair Current;                          // the register connected to
-  Pair Saved;                            // the hint for the next search; loaded at start
-  std::deque<PendingResult> Results;      // finished, waiting for receiveStatus, oldest first
-  std::string OpenedIP;                  // the address the waiter application was last opened for
+  bool Scanning = false;              // a search or typed-address check is in flight (at most one)
+  bool Connected = false;             // the last applied result had an address
+  Pair Current;                       // the register connected to
+  Pair Saved;                         // the hint for the next search; loaded at start
+  std::deque<PendingResult> Results;  // finished, waiting for receiveStatus, oldest first
+  std::string OpenedIP;               // the address the waiter application was last opened for
 };
 
 // What the controller needs of the window layer and of the network. Window functions are called on

@@ -119,7 +119,7 @@ bool appendToFile(const std::string& path, std::string_view text) {
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }

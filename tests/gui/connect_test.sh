@@ -107,9 +107,7 @@ gui_wait_lines_matching "$log" " Connected $REGISTER $T_REMEMBERED\$" 1 15
 echo "scanStatusMsg wParam 2 starts a search: ok"
 
 # --- closing the main window ends the program; Edge stays ---
-drv_ok "close" close "$GUI_MAIN" >/dev/null
-gui_app_wait_exit 30
-[ "$GUI_APP_STATUS" -eq 0 ] || lab_fail "EkKullanici.exe exited with $GUI_APP_STATUS after closing"
+gui_app_close
 out=$(drv overlay) || true
 check "overlay gone with the program" "$out" "not r['exists']"
 out=$(drv_ok "Edge still open" window "$GUI_EDGE_TITLE")

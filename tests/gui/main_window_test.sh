@@ -99,9 +99,7 @@ check "second instance restores the first" "$out" \
 kill -0 "$GUI_APP_PID" 2>/dev/null || lab_fail "the first instance ended"
 
 # --- closing the window ends the program with status 0 ---
-drv_ok "close" close "$GUI_MAIN" >/dev/null
-gui_app_wait_exit 30
-[ "$GUI_APP_STATUS" -eq 0 ] || lab_fail "EkKullanici.exe exited with $GUI_APP_STATUS after closing"
+gui_app_close
 out=$(drv mutex "$GUI_MUTEX") && lab_fail "the mutex outlived the program: $out"
 echo "closing ends the program: ok"
 echo "main window: all scenarios passed"

@@ -76,7 +76,7 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
     const char* What;
     std::size_t LogBytes;
     std::optional<std::string> PreviousRotated;  // baglanti.log.1 before the call
-    bool RotatedIsFolder;                       // a folder in its place makes the rename fail
+    bool RotatedIsFolder;                        // a folder in its place makes the rename fail
     bool WantRotation;
   };
   const std::vector<Case> cases = {
@@ -103,7 +103,8 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
     const auto text = readBytes(log);
     ASSERT_TRUE(text.has_value());
     const std::string line = text->substr(text->size() < 36 ? 0 : text->size() - 36);
-    EXPECT_TRUE(std::regex_match(line, std::regex("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} Not connected x\n")))
+    EXPECT_TRUE(
+        std::regex_match(line, std::regex("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} Not connected x\n")))
         << line;
     if (c.WantRotation) {
       EXPECT_EQ(text->size(), 36u) << "the new log holds only the new line";

@@ -614,7 +614,10 @@ TEST_F(ControllerTest, StaleReCheckFailureStartsNoSearch) {
          ASSERT_TRUE(runQueuedTask());
          receiveStatus(Ctl);
        }},
-      {"newer search result elsewhere", [this] { connectBySearch({"KASA2", "192.168.1.21"}); }},
+      {"newer search result elsewhere",
+       [this] {
+         connectBySearch({"KASA2", "192.168.1.21"});
+       }},
       {"connection lost",
        [this] {
          SearchAnswer = [](const Pair&) { return nothing(kNothingFound); };
@@ -656,20 +659,21 @@ TEST_F(ControllerTest, ResultsFinishedInTheGapAreEachAppliedOnceInOrder) {
   manualConnect(Ctl);
   ASSERT_EQ(queuedTasks(), 2u);
   std::function<void()> recheck = takeQueuedTask();
-  ASSERT_TRUE(runQueuedTask());  // the typed check fails and posts; not yet applied
+  ASSERT_TRUE(runQueuedTask());            // the typed check fails and posts; not yet applied
   std::thread(std::move(recheck)).join();  // the re-check fails: still connected, so a search starts
-  ASSERT_TRUE(runQueuedTask());  // the search finds nothing and posts
+  ASSERT_TRUE(runQueuedTask());            // the search finds nothing and posts
   EXPECT_EQ(posts(), 1 + 2);
 
   receiveStatus(Ctl);
   receiveStatus(Ctl);
-  EXPECT_EQ(takeEvents(),
-            (std::vector<Event>{status(kVerifying, "192.168.1.50:8787/pc adresi kontrol ediliyor"), searching(),
-                                status(kNotConnected, kManualFailed), warning(kManualFailed + "\n\n" + kFirewall),
-                                status(kNotConnected, kNothingFound)}));
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"Connected 192.168.1.20 " + kRememberedFound,
-                                                  "Not connected " + kManualFailed,
-                                                  "Not connected " + kNothingFound}));
+  EXPECT_EQ(
+      takeEvents(),
+      (std::vector<Event>{status(kVerifying, "192.168.1.50:8787/pc adresi kontrol ediliyor"), searching(),
+                          status(kNotConnected, kManualFailed), warning(kManualFailed + "\n\n" + kFirewall),
+                          status(kNotConnected, kNothingFound)}));
+  EXPECT_EQ(logLines(),
+            (std::vector<std::string>{"Connected 192.168.1.20 " + kRememberedFound,
+                                      "Not connected " + kManualFailed, "Not connected " + kNothingFound}));
   EXPECT_FALSE(connected());
 }
 
@@ -743,8 +747,8 @@ TEST_F(ControllerTest, CallsMadeBehindAnOpenWarningBoxDoNotDeadlock) {
   EXPECT_EQ(queuedTasks(), 0u);
   EXPECT_TRUE(connected());
   EXPECT_EQ(loadPair(Folder.Path), kKasa);
-  EXPECT_EQ(logLines(),
-            (std::vector<std::string>{"Not connected " + kManualFailed, "Connected 192.168.1.20 Ana kasa bulundu"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"Not connected " + kManualFailed,
+                                                  "Connected 192.168.1.20 Ana kasa bulundu"}));
 }
 
 TEST_F(ControllerTest, ConcurrentRequestsKeepOneSearchOrTypedCheckInFlight) {

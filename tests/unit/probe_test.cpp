@@ -170,7 +170,7 @@ TEST(Probe, RejectedAddressesCauseNoTraffic) {
     const auto outcome = probeRegister(backgroundContext(), address, port);
     EXPECT_FALSE(outcome.Ok) << address;
     EXPECT_EQ(outcome.Reason, "not a private address") << address;
-    EXPECT_LT(since(start).count(), 50) << address;
+    EXPECT_LT(since(start).count(), within(Millis(0), Millis(50))) << address;
   }
   Socket accepted;
   EXPECT_EQ(acceptTcp(backgroundContext(), listener, Clock::now() + Millis(100), accepted),
@@ -197,7 +197,8 @@ TEST(Probe, CancellationEndsAProbeAtOnce) {
   ASSERT_EQ(status, NetStatus::Ok);
   EXPECT_FALSE(outcome.Ok);
   EXPECT_EQ(outcome.Reason, "cancelled");
-  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(), 100);
+  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(),
+            within(Millis(0), Millis(100)));
 }
 
 TEST(Probe, CallersDeadlineCutsTheHeaderWaitShort) {
@@ -209,7 +210,7 @@ TEST(Probe, CallersDeadlineCutsTheHeaderWaitShort) {
   const auto start = Clock::now();
   EXPECT_FALSE(verifyPC(withTimeout(backgroundContext(), Millis(300)), "127.0.0.1", server.HttpPort));
   EXPECT_GE(since(start).count(), 250);
-  EXPECT_LT(since(start).count(), 700);
+  EXPECT_LT(since(start).count(), within(Millis(300), Millis(400)));
 }
 
 TEST(Probe, EndedContextSendsNothing) {

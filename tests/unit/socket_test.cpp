@@ -64,7 +64,7 @@ TEST(TcpSocket, ConnectToAClosedPortIsRefused) {
   const auto start = Clock::now();
   EXPECT_EQ(connectTcp(backgroundContext(), closed, in(2000), client), NetStatus::Refused);
   EXPECT_FALSE(client.valid());
-  EXPECT_LT(since(start).count(), 1000);
+  EXPECT_LT(since(start).count(), within(Millis(0), Millis(1000)));
 }
 
 TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
@@ -94,7 +94,8 @@ TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
   const auto cancelledAt = Clock::now();
   cancel(context);
   waiter.join();
-  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(), within(Millis(0), Millis(60)));
+  EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(),
+            within(Millis(0), Millis(60)));
 }
 
 TEST(UdpSocket, DatagramsCarryTheirSourceAndLength) {
@@ -171,6 +172,6 @@ TEST(UdpSocket, ReceiveWaitsForItsDeadline) {
   const auto start = Clock::now();
   EXPECT_EQ(receiveFrom(backgroundContext(), a, buffer, in(300)).Status, NetStatus::TimedOut);
   EXPECT_GE(since(start).count(), 295);
-  EXPECT_LT(since(start).count(), 800);
+  EXPECT_LT(since(start).count(), within(Millis(300), Millis(500)));
 }
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "discovery/udp_find.h"
 #include "os/socket.h"
+#include "timing_allowance.h"
 #include "udp_responder.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(UdpFind, DeliversValidOffersAndDropsTheRest) {
   EXPECT_EQ(drain(results), expected);
   // The listening window is 2.5 s after the last send; a wait open at its end runs on up to 300 ms.
   EXPECT_GE(took.count(), 2450);
-  EXPECT_LT(took.count(), 3300);
+  EXPECT_LT(took.count(), within(Millis(2800), Millis(500)));
 }
 
 TEST(UdpFind, EachTargetGetsOneDatagramAndBadTargetsAreSkipped) {
@@ -54,7 +55,7 @@ TEST(UdpFind, EndedContextStopsTheListeningAtOnce) {
   const auto context = withTimeout(backgroundContext(), Millis(400));
   const auto start = Clock::now();
   udpFind(context, {}, {"127.0.0.1"}, results, responder.port());
-  EXPECT_LT(since(start).count(), 400 + 300 + 150);
+  EXPECT_LT(since(start).count(), within(Millis(400 + 300), Millis(150)));
 }
 
 TEST(UdpFind, FullResultsQueueGivesUpWhenTheContextEnds) {
@@ -63,7 +64,7 @@ TEST(UdpFind, FullResultsQueueGivesUpWhenTheContextEnds) {
   const auto context = withTimeout(backgroundContext(), Millis(500));
   const auto start = Clock::now();
   udpFind(context, {}, {"127.0.0.1"}, results, responder.port());
-  EXPECT_LT(since(start).count(), 500 + 150);
+  EXPECT_LT(since(start).count(), within(Millis(500), Millis(150)));
   EXPECT_EQ(drain(results), (std::vector<Pair>{{"A", "127.0.0.1"}}));
 }
 
