@@ -235,8 +235,10 @@ page() {
   shot "installer-$1"
   lab_exec pc xdotool key Return
 }
-# The texts of the installer's own window: its buttons and the headers of the inner pages.
-page welcome "leri >"
+# The texts of the installer's own window: its buttons and the headers of the inner pages. The
+# driver writes JSON with '&', '<' and '>' escaped, so the welcome page is known by its next button's
+# "leri " (of "İ&leri >").
+page welcome "leri "
 page components "Bileşen seçimi"
 page finish "Bitir"
 lab_await_exit 30 "$installer_pid"
