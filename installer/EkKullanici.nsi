@@ -176,7 +176,9 @@ Function ${PREFIX}AskProcessToClose
       ${EndIf}
     ${EndIf}
   ${Loop}
-  ; Detached again before the close is sent, or the close would end this process too.
+  ; A process can be attached to one console only (Wine gives a program started from a console one
+  ; too), and is detached again before the close is sent, or the close would end it as well.
+  System::Call 'kernel32::FreeConsole() i'
   System::Call 'kernel32::AttachConsole(i r4) i .R5'
   ${If} $R5 <> 0
     System::Call 'kernel32::GetConsoleWindow() p .R6'

@@ -186,7 +186,8 @@ hold() {
   exec {fd}<>"$fifo"
   lab_wine_spawn pc "$HELPERS/hold_file.exe" "Z:${1//\//\\}" >&"$fd" 2>>"$LAB_DIR/app.log"
   HOLD_PID=$LAB_LAST_PID
-  read -r -t 30 -u "$fd" line && [ "$line" = held ] || lab_fail "hold_file.exe could not hold $1"
+  # The C runtime ends the line with CR LF.
+  read -r -t 30 -u "$fd" line && [ "${line%$'\r'}" = held ] || lab_fail "hold_file.exe could not hold $1: $line"
   exec {fd}<&-
 }
 
