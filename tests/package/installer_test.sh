@@ -147,7 +147,7 @@ run_as_user() {
   lab_wine pc "$HELPERS/as_user.exe" "$@" >>"$LAB_DIR/installer.log" 2>&1 || status=$?
   local elapsed=$(($(date +%s%3N) - started))
   LAST_SECONDS=$((elapsed / 1000)).$(printf '%03d' $((elapsed % 1000)))
-  [ "$status" = "$expected" ] || lab_fail "$label: exit status $status, not $expected."
+  [ "$status" = "$expected" ] || lab_fail "$label: exit status $status, not $expected"
   echo "$label: ended with $status after ${LAST_SECONDS} s"
 }
 
