@@ -144,9 +144,9 @@ scenarios() {
     lab_fail "$b doctor took $doctor_ms ms (its search $search_ms ms), the program's search $find_ms ms"
 
   readdress_client 100.64.1.5/24 169.254.7.7/16
-  WANT=('thisPC/addresses/[ip=100.64.1.5]/skipped' is "carrier-grade NAT"
-    'thisPC/addresses/[ip=169.254.7.7]/skipped' is "link-local (no DHCP answer)" thisPC/addresses/*/ip eq
-    '["127.0.0.1","100.64.1.5","169.254.7.7"]' thisPC/targets eq 0)
+  WANT=('thisPC/addresses/?ip!=127.0.0.1' like
+    '[{"ip":"100.64.1.5","skipped":"carrier-grade NAT"},{"ip":"169.254.7.7","skipped":"link-local (no DHCP answer)"}]'
+    thisPC/targets eq 0)
   doctor "$b" "no private address" 1 no-private-address "100.64.1.5" "carrier-grade NAT" "cable"
   # --pause (for a console window that should stay open) waits for Enter, then ends as usual.
   local paused=0

@@ -43,8 +43,9 @@ ANSWERS=(ok eq true)
 for b in $(lab_builds); do
   lab_exec client ip neigh flush all
   probe "$b" "router refuses TCP 8787" 192.168.1.1 "${REFUSED[@]}"
-  # The refusal came from the router itself: its address resolved to its own hardware address.
-  [ "$(neighbour client 192.168.1.1)" = "lladdr $(mac router) REACHABLE" ] ||
+  # The refusal came from the router itself: its address resolved to its own hardware address (the
+  # entry may have aged to STALE or DELAY by now on a slow machine; an unanswered one has no address).
+  [[ "$(neighbour client 192.168.1.1)" == "lladdr $(mac router) "* ]] ||
     lab_fail "$b router: the client's entry for 192.168.1.1 is '$(neighbour client 192.168.1.1)'"
   lab_router_8787 drop
   probe "$b" "router drops TCP 8787" 192.168.1.1 "${SILENT[@]}"
