@@ -4,7 +4,7 @@
 # is remembered without a name, replacing a named record; an address that is refused, silent or not
 # acceptable as typed (the Turkish keypad's comma) leaves the record as it was and exits 1.
 set -euo pipefail
-source "$EK_SOURCE_DIR/scripts/lab"
+source "$EK_SOURCE_DIR/tests/lib/lab.sh"
 # Wine turns command-line arguments into text through the Unix locale.
 export LC_ALL=C.UTF-8
 

@@ -9,7 +9,7 @@
 # without Edge, and a removal of the settings while Edge holds its profile. Last, a package without
 # a certificate.
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 [ -x "$EK_NATIVE_BIN/register-sim" ] || lab_fail "register-sim not built in $EK_NATIVE_BIN"
 command -v xdotool >/dev/null || lab_fail "xdotool is missing (scripts/install-deps)"
 HELPERS=$EK_WINDOWS_BUILD/tests/package
@@ -69,20 +69,19 @@ verify_signed "$installer" "$shipped/EkKullanici.exe" "$shipped/ekdiag.exe"
 for exe in EkKullanici ekdiag; do
   [ -s "$dist/debug/$exe.exe.debug" ] || lab_fail "no debug file for $exe.exe"
   out=$("${PE_READER[@]}" "$shipped/$exe.exe") || lab_fail "cannot read the resources of $exe.exe"
-  check "$exe.exe: version information" "$out" \
-    "r['strings']['FileVersion']==r['strings']['ProductVersion']==v[0] and r['fileVersion']==[int(n) for n in v[0].split('.')]+[0]
-     and r['strings']['CompanyName']=='VELMOR' and r['strings']['ProductName']=='VELMOR Ek Kullanıcı'
-     and r['strings']['OriginalFilename']==v[1]+'.exe' and '© ' in r['strings']['LegalCopyright']
-     and r['strings']['FileDescription'].startswith('VELMOR Ek Kullanıcı')" "$version" "$exe"
-  check "$exe.exe: manifest" "$out" \
-    "all(s in r['manifest'] for s in ['level=\"asInvoker\"', 'Microsoft.Windows.Common-Controls', 'version=\"6.0.0.0\"',
-     '<dpiAware', '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}', '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'])
-     and r['manifest'].count('<supportedOS')==4"
-  check "$exe.exe: icon and debug information" "$out" \
-    "r['iconSizes']==[16,24,32,48,256] and r['debugLink']==v[0]+'.exe.debug' and r['debugSections']==[]" "$exe"
+  expect_json "$exe.exe: version information" "$out" strings/FileVersion is "$version" \
+    strings/ProductVersion is "$version" fileVersion eq "[${version//./,},0]" strings/CompanyName is VELMOR \
+    strings/ProductName is "VELMOR Ek Kullanıcı" strings/OriginalFilename is "$exe.exe" \
+    strings/LegalCopyright has "© " strings/FileDescription starts "VELMOR Ek Kullanıcı"
+  expect_json "$exe.exe: manifest" "$out" manifest has 'level="asInvoker"' manifest has Microsoft.Windows.Common-Controls \
+    manifest has 'version="6.0.0.0"' manifest has '<dpiAware' manifest has '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' \
+    manifest has '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'
+  [ "$(json_get "$out" manifest | grep -o '<supportedOS' | wc -l)" -eq 4 ] || lab_fail "$exe.exe: not 4 supportedOS in the manifest"
+  expect_json "$exe.exe: icon and debug information" "$out" iconSizes eq '[16,24,32,48,256]' \
+    debugLink is "$exe.exe.debug" debugSections eq '[]'
 done
-check "EkKullanici.exe: description" "$("${PE_READER[@]}" "$shipped/EkKullanici.exe")" \
-  "r['strings']['FileDescription']=='VELMOR Ek Kullanıcı'"
+expect_json "EkKullanici.exe: description" "$("${PE_READER[@]}" "$shipped/EkKullanici.exe")" \
+  strings/FileDescription is "VELMOR Ek Kullanıcı"
 # The diagnosis shortcut shows ekdiag.exe's icon, which must not be the program's.
 [ "$("${PE_READER[@]}" "$shipped/EkKullanici.exe" | python3 -c 'import json,sys; print(json.load(sys.stdin)["iconDigest"])')" != \
   "$("${PE_READER[@]}" "$shipped/ekdiag.exe" | python3 -c 'import json,sys; print(json.load(sys.stdin)["iconDigest"])')" ] ||
@@ -115,7 +114,7 @@ RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 STARTUP_APPROVED_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 DATA_LINUX_LOG=$GUI_DATA/baglanti.log
 INSTALL_NOTES=$GUI_DATA/kurulum.log
-CONNECTED="ANA KASAYA BAĞLANDI: 192.168.1.10"
+CONNECTED="${T_CONNECTED}192.168.1.10"
 
 # reg_values KEY: the key's values as JSON {name: data} ({} when the key is missing). Exported to a
 # .reg file (UTF-16), since reg query's console output loses letters outside the console code page.
@@ -124,7 +123,7 @@ reg_values() {
   rm -f "$file"
   # Wine's drive Z: is the machine's root.
   lab_wine pc reg export "$1" "Z:${file//\//\\}" /y >/dev/null 2>&1 || true
-  python3 - "$file" <<'PY'
+  "$EK_PYTHON" - "$file" <<'PY'
 import json, os, re, sys
 values = {}
 if os.path.exists(sys.argv[1]):
@@ -216,17 +215,15 @@ expect_installed() {
   else
     [ ! -e "$DESKTOP_LINK" ] || lab_fail "$label: a desktop shortcut though it was turned off"
   fi
-  check "$label: start at logon" "$(reg_values "$RUN_KEY")" "r.get('VELMOR.EkKullanici')=='\"'+v[0]+'\\\\EkKullanici.exe\"'" "$INSTALL_WIN"
-  check "$label: start at logon not kept off" "$(reg_values "$STARTUP_APPROVED_KEY")" "'VELMOR.EkKullanici' not in r"
+  expect_json "$label: start at logon" "$(reg_values "$RUN_KEY")" VELMOR.EkKullanici is "\"$INSTALL_WIN\\EkKullanici.exe\""
+  expect_json "$label: start at logon not kept off" "$(reg_values "$STARTUP_APPROVED_KEY")" "" lacks VELMOR.EkKullanici
   local exe="$INSTALL_WIN\\EkKullanici.exe" uninstaller="\"$INSTALL_WIN\\Kaldir.exe\""
-  check "$label: Apps entry" "$(reg_values "$APPS_KEY")" \
-    "r['DisplayName']=='VELMOR Ek Kullanıcı' and r['DisplayVersion']==v[0] and r['Publisher']=='VELMOR'
-     and r['DisplayIcon']==v[1]+',0' and r['InstallLocation']==v[2]
-     and r['UninstallString']==v[3]+' _?='+v[2] and r['QuietUninstallString']==v[3]+' /S _?='+v[2]
-     and 300 < r['EstimatedSize'] < 10000 and r['NoModify']==1 and r['NoRepair']==1
-     and [r['VersionMajor'], r['VersionMinor']]==[int(n) for n in v[0].split('.')[:2]]
-     and r['InstallDate']==v[4] and r['HelpLink']==r['URLInfoAbout']==v[5]" \
-    "$version" "$exe" "$INSTALL_WIN" "$uninstaller" "$(date +%Y%m%d)" "$SUPPORT_URL"
+  expect_json "$label: Apps entry" "$(reg_values "$APPS_KEY")" DisplayName is "VELMOR Ek Kullanıcı" \
+    DisplayVersion is "$version" Publisher is VELMOR DisplayIcon is "$exe,0" InstallLocation is "$INSTALL_WIN" \
+    UninstallString is "$uninstaller _?=$INSTALL_WIN" QuietUninstallString is "$uninstaller /S _?=$INSTALL_WIN" \
+    EstimatedSize gt 300 EstimatedSize lt 10000 NoModify eq 1 NoRepair eq 1 \
+    VersionMajor eq "${version%%.*}" VersionMinor eq "$(cut -d. -f2 <<<"$version")" InstallDate is "$(date +%Y%m%d)" \
+    HelpLink is "$SUPPORT_URL" URLInfoAbout is "$SUPPORT_URL"
 }
 
 # expect_removed LABEL: program files, shortcuts, the Run value and the Apps entry are gone.
@@ -235,9 +232,9 @@ expect_removed() {
   [ ! -e "$INSTALL" ] || lab_fail "$label: $INSTALL is still there: $(ls "$INSTALL")"
   [ ! -e "$START_MENU_LINK" ] && [ ! -e "$DESKTOP_LINK" ] && [ ! -e "$DOCTOR_LINK" ] && [ ! -e "$README_LINK" ] ||
     lab_fail "$label: a shortcut is left"
-  check "$label: no Run value" "$(reg_values "$RUN_KEY")" "'VELMOR.EkKullanici' not in r"
-  check "$label: no Startup-tab value" "$(reg_values "$STARTUP_APPROVED_KEY")" "'VELMOR.EkKullanici' not in r"
-  check "$label: no Apps entry" "$(reg_values "$APPS_KEY")" "r=={}"
+  expect_json "$label: no Run value" "$(reg_values "$RUN_KEY")" "" lacks VELMOR.EkKullanici
+  expect_json "$label: no Startup-tab value" "$(reg_values "$STARTUP_APPROVED_KEY")" "" lacks VELMOR.EkKullanici
+  expect_json "$label: no Apps entry" "$(reg_values "$APPS_KEY")" "" eq '{}'
 }
 
 # start_installed: the installed program, started from its installed place, finds the lab's register.
@@ -307,7 +304,7 @@ before=$(cd "$INSTALL" && sha256sum *)
 hold "$INSTALL/BENIOKU.txt"
 run_installer "update over a locked BENIOKU.txt" 3 /S
 [ "$(cd "$INSTALL" && sha256sum *)" = "$before" ] || lab_fail "a failed update changed the installed files: $(ls "$INSTALL")"
-check "a failed update leaves the Apps entry" "$(reg_values "$APPS_KEY")" "r['DisplayVersion']=='0.9.0'"
+expect_json "a failed update leaves the Apps entry" "$(reg_values "$APPS_KEY")" DisplayVersion is 0.9.0
 kill "$HOLD_PID"
 lab_await_exit 10 "$HOLD_PID"
 run_installer "the update again, nothing locked" 0 /S
@@ -325,7 +322,7 @@ expect_removed "silent uninstall"
 drv_ok "uninstall closed the program" wait-window "$GUI_MAIN" 1000 absent >/dev/null
 ! pgrep -f "$DOCTOR_PATTERN" >/dev/null || lab_fail "the diagnosis console still runs after the uninstall"
 [ -f "$GUI_DATA/AnaKasa.json" ] && [ -f "$GUI_DATA/baglanti.log" ] || lab_fail "uninstalling removed the user's data"
-check "options forgotten" "$(reg_values 'HKCU\Software\VELMOR\EkKullanici')" "r=={}"
+expect_json "options forgotten" "$(reg_values 'HKCU\Software\VELMOR\EkKullanici')" "" eq '{}'
 echo "silent uninstall keeps the data: ok"
 
 # --- a program that will not close: the installer gives up (exit status 2) and installs nothing ---
