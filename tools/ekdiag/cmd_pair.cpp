@@ -34,7 +34,7 @@ int runPair(const Args& args) {
 
   const ProbeOutcome outcome =
       probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), *address, kRegisterHttpPort);
-  if (!outcome.Ok) return report(*address, outcome.Reason);
+  if (!outcome.Ok) return report(*address, probeReason(outcome));
 
   // A typed address carries no machine name: the record forgets any earlier one, so the program's
   // searches skip the name step until a search selects a register that announces its name.
