@@ -12,6 +12,7 @@
 #include "discovery/address.h"
 #include "discovery/probe.h"
 #include "discovery/search.h"
+#include "discovery/selection.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ void manualConnect(Controller& controller) {
     // A typed connection knows no machine name; receiveStatus remembers it without one.
     PendingResult result =
         answers(controller.Port, context, address)
-            ? PendingResult{ScanResult{{}, Pair{"", address}, kMsgManualConfirmed}, std::nullopt}
-            : PendingResult{ScanResult{{}, Pair{}, kMsgManualFailed}, kErrorFirewallHint};
+            ? PendingResult{scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", address}), std::nullopt}
+            : PendingResult{scanResultOf(ScanOutcome::ManualFailed), kErrorFirewallHint};
     finish(controller, std::move(result));
     cancel(context);
   });
