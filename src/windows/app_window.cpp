@@ -133,7 +133,7 @@ LRESULT onDestroy() {
 LRESULT onCommand(int id) {
   Controller& connection = appState().Connection;
   if (id == kConnectButton) startScan(connection);
-  if (id == kOpenAppButton) openApp();
+  if (id == kOpenAppButton) openApp(connection);
   if (id == kManualButton) manualConnect(connection);
   return 0;
 }
