@@ -1,11 +1,14 @@
 // guidriver: a console tool that drives and inspects EkKullanici.exe's windows for the GUI scenarios
 // (find windows, read control texts, type, click, read and close warning boxes, watch the overlay,
-// place the main window, post messages, look at and hold the single-instance mutex).
+// place the main window, post messages, look at and hold the single-instance mutex, press keys and
+// read where the keyboard focus is, count a process's handles).
 // Output is one line of UTF-8 JSON; exit status 0 ok, 1 not found or timed out, 2 usage error.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -578,11 +581,114 @@ int cmdClickOverlay(const Args& args) {
   return winReleased() ? kOk : kNotFound;
 }
 
+// focus: the control of the main window that has the keyboard focus (read through its UI thread's
+// state, since GetFocus only knows this process's own).
+int cmdFocus(const Args& args) {
+  if (!args.empty()) return usage("focus");
+  HWND main = mainWindow();
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!main || !GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) || !info.hwndFocus) {
+    printLine("{\"focus\":null}");
+    return kNotFound;
+  }
+  printLine("{\"id\":" + std::to_string(GetDlgCtrlID(info.hwndFocus)) + ",\"class\":" +
+            jsonString(className(info.hwndFocus)) + ",\"child\":" + jsonBool(IsChild(main, info.hwndFocus) != FALSE) +
+            "}");
+  return kOk;
+}
+
+// key VK [shift]: one press and release of the virtual key (with Shift held when asked) through
+// SendInput, as a keyboard would send it to the foreground window.
+int cmdKey(const Args& args) {
+  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != L"shift")) return usage("key VK [shift]");
+  const auto vk = static_cast<WORD>(std::wcstoul(args[0].c_str(), nullptr, 0));
+  std::vector<INPUT> inputs;
+  const auto add = [&inputs](WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  };
+  const bool shift = args.size() == 2;
+  if (shift) add(VK_SHIFT, false);
+  add(vk, false);
+  add(vk, true);
+  if (shift) add(VK_SHIFT, true);
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  return sent == inputs.size() ? kOk : kNotFound;
+}
+
+// The handles the system's handle table lists for a process. GetProcessHandleCount answers 0 under
+// Wine 8; the table (NtQuerySystemInformation, SystemHandleInformation) is what Wine does keep.
+struct SystemHandleEntry {
+  ULONG OwnerPid;
+  BYTE ObjectType;
+  BYTE HandleFlags;
+  USHORT HandleValue;
+  PVOID ObjectPointer;
+  ACCESS_MASK AccessMask;
+};
+struct SystemHandleTable {
+  ULONG Count;
+  SystemHandleEntry Handles[1];
+};
+long handlesOf(DWORD pid) {
+  using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return -1;
+  constexpr ULONG kSystemHandleInformation = 16;
+  constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+  std::vector<unsigned char> buffer(1 << 16);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    ULONG needed = 0;
+    const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == kInfoLengthMismatch) {
+      buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+      continue;
+    }
+    if (status != 0) return -1;
+    const auto* table = reinterpret_cast<const SystemHandleTable*>(buffer.data());
+    long count = 0;
+    for (ULONG i = 0; i < table->Count; ++i) count += table->Handles[i].OwnerPid == pid ? 1 : 0;
+    return count;
+  }
+  return -1;
+}
+
+// counts EXE_NAME: the handles the first process of that name holds, and its GDI and USER objects.
+int cmdCounts(const Args& args) {
+  if (args.size() != 1) return usage("counts EXE_NAME");
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return kNotFound;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD pid = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && pid == 0; more = Process32NextW(snapshot, &entry)) {
+    if (_wcsicmp(entry.szExeFile, args[0].c_str()) == 0) pid = entry.th32ProcessID;
+  }
+  CloseHandle(snapshot);
+  HANDLE process = pid ? OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid) : nullptr;
+  if (!process) {
+    printLine("{\"exists\":false}");
+    return kNotFound;
+  }
+  const long handles = handlesOf(pid);
+  const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+  const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+  CloseHandle(process);
+  printLine("{\"exists\":true,\"handles\":" + (handles >= 0 ? std::to_string(handles) : std::string("null")) +
+            ",\"gdi\":" + std::to_string(gdi) + ",\"user\":" + std::to_string(user) + "}");
+  return kOk;
+}
+
 int run(const Args& all) {
   if (all.empty())
     return usage("commands: wait-window, window, overlay, texts, type, click, wait-text, "
                  "wait-not-text, message-box, foreground, minimize, close, maximize, restore, resize, "
-                 "click-overlay, post, mutex, start-holding-mutex");
+                 "click-overlay, post, mutex, start-holding-mutex, focus, key, counts");
   const std::wstring& command = all[0];
   const Args args(all.begin() + 1, all.end());
   if (command == L"wait-window") return cmdWaitWindow(args);
@@ -602,6 +708,9 @@ int run(const Args& all) {
   if (command == L"post") return cmdPost(args);
   if (command == L"mutex") return cmdMutex(args);
   if (command == L"start-holding-mutex") return cmdStartHoldingMutex(args);
+  if (command == L"focus") return cmdFocus(args);
+  if (command == L"key") return cmdKey(args);
+  if (command == L"counts") return cmdCounts(args);
   return usage("unknown command");
 }
 
