@@ -12,7 +12,7 @@
 // (Wine delivers none), and how long a seen change settles before the program reacts to it.
 inline constexpr Millis kNetworkPollInterval{1000};
 inline constexpr Millis kNetworkPollIntervalNotified{10000};
-inline constexpr Millis kNetworkSettleTime{500};
+inline constexpr Millis kNetworkSettleTime{300};
 
 // "address/mask" for every private IPv4 address of an interface that is up (loopback and
 // 127.0.0.0/8 left out), sorted and unique: two equal sets are the same network as far as the

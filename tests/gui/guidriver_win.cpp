@@ -581,6 +581,15 @@ int cmdClickOverlay(const Args& args) {
   return winReleased() ? kOk : kNotFound;
 }
 
+// set-title CLASS_OR_TITLE TITLE: gives another program's top-level window a new title, as Edge
+// retitles its window when the page changes (the error page carries just the host's address).
+int cmdSetTitle(const Args& args) {
+  if (args.size() != 2) return usage("set-title CLASS_OR_TITLE TITLE");
+  HWND hwnd = findTarget(args[0]);
+  if (!hwnd) return kNotFound;
+  return SetWindowTextW(hwnd, args[1].c_str()) ? kOk : kNotFound;
+}
+
 // focus: the control of the main window that has the keyboard focus (read through its UI thread's
 // state, since GetFocus only knows this process's own).
 int cmdFocus(const Args& args) {
@@ -688,7 +697,7 @@ int run(const Args& all) {
   if (all.empty())
     return usage("commands: wait-window, window, overlay, texts, type, click, wait-text, "
                  "wait-not-text, message-box, foreground, minimize, close, maximize, restore, resize, "
-                 "click-overlay, post, mutex, start-holding-mutex, focus, key, counts");
+                 "click-overlay, post, mutex, start-holding-mutex, focus, key, counts, set-title");
   const std::wstring& command = all[0];
   const Args args(all.begin() + 1, all.end());
   if (command == L"wait-window") return cmdWaitWindow(args);
@@ -709,6 +718,7 @@ int run(const Args& all) {
   if (command == L"mutex") return cmdMutex(args);
   if (command == L"start-holding-mutex") return cmdStartHoldingMutex(args);
   if (command == L"focus") return cmdFocus(args);
+  if (command == L"set-title") return cmdSetTitle(args);
   if (command == L"key") return cmdKey(args);
   if (command == L"counts") return cmdCounts(args);
   return usage("unknown command");
