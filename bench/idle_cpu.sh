@@ -24,7 +24,15 @@ hwm_mib() { awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$1/status"; }
 # The Linux process of a Windows program started by Wine: wine execs the preloader, whose command
 # line names the exe.
 windows_pid() { pgrep -f "$1" | while read -r p; do [ "$(cat "/proc/$p/comm")" = "$2" ] && echo "$p"; done | head -1; }
-wineserver_pid() { pgrep -x 'wineserver(64)?' | head -1; }
+# The wineserver of this lab's prefix (others may run on the machine): its working folder is the
+# prefix's server folder, named after the prefix's device and inode in hex.
+wineserver_pid() {
+  local dir
+  dir=server-$(stat -c '%D' "$GUI_PREFIX")-$(printf '%x' "$(stat -c '%i' "$GUI_PREFIX")")
+  pgrep -x 'wineserver(64)?' | while read -r p; do
+    [ "$(basename "$(readlink "/proc/$p/cwd")")" = "$dir" ] && echo "$p"
+  done | head -1
+}
 
 # measure LABEL EXE COMM: starts EXE in the lab, lets it settle, then measures SECONDS of idling.
 measure() {
