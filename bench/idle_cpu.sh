@@ -23,14 +23,16 @@ cpu_ms() { awk -v hz="$ticks_per_second" '{print int(($14 + $15) * 1000 / hz)}' 
 hwm_mib() { awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$1/status"; }
 # The Linux process of a Windows program started by Wine: wine execs the preloader, whose command
 # line names the exe.
-windows_pid() { pgrep -f "$1" | while read -r p; do [ "$(cat "/proc/$p/comm")" = "$2" ] && echo "$p"; done | head -1; }
+windows_pid() {
+  pgrep -f "$1" | while read -r p; do if [ "$(cat "/proc/$p/comm")" = "$2" ]; then echo "$p"; fi; done | head -1
+}
 # The wineserver of this lab's prefix (others may run on the machine): its working folder is the
 # prefix's server folder, named after the prefix's device and inode in hex.
 wineserver_pid() {
   local dir
   dir=server-$(stat -c '%D' "$GUI_PREFIX")-$(printf '%x' "$(stat -c '%i' "$GUI_PREFIX")")
   pgrep -x 'wineserver(64)?' | while read -r p; do
-    [ "$(basename "$(readlink "/proc/$p/cwd")")" = "$dir" ] && echo "$p"
+    if [ "$(basename "$(readlink "/proc/$p/cwd")")" = "$dir" ]; then echo "$p"; fi
   done | head -1
 }
 

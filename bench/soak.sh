@@ -50,7 +50,9 @@ lab_sim_start kasa "$LAB_DIR/register-sim.log" --name KASA --quiet
 gui_app_start
 gui_wait_lines_matching "$GUI_DATA/baglanti.log" '^.{20}Connected ' 1 60
 
-pid=$(pgrep -f "$GUI_APP" | while read -r p; do [ "$(cat "/proc/$p/comm")" = EkKullanici.exe ] && echo "$p"; done | head -1)
+pid=$(pgrep -f "$GUI_APP" | while read -r p; do
+  if [ "$(cat "/proc/$p/comm")" = EkKullanici.exe ]; then echo "$p"; fi
+done | head -1)
 [ -n "$pid" ] || lab_fail "EkKullanici.exe's process not found"
 pc_ns=$(lab_ns pc)
 
