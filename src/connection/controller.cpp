@@ -80,7 +80,7 @@ void beginSearch(Controller& controller, const std::optional<std::string>& reche
         finish(controller, PendingResult{searchFor(controller.Port, context, saved), std::nullopt});
         cancel(context);
       },
-      PendingResult{ScanResult{{}, {}, kMsgNoneFound}, std::nullopt});
+      PendingResult{scanResultOf(ScanOutcome::NoneFound), std::nullopt});
 }
 
 // Starts the waiter application for `address` and remembers it once Edge has started, so a failed
@@ -152,14 +152,15 @@ void manualConnect(Controller& controller) {
     controller.State.Scanning = true;
   }
   controller.Port.SetStatus(kStatusVerifying, address + kDetailVerifyingSuffix);
-  const PendingResult failed{ScanResult{{}, Pair{}, kMsgManualFailed}, kErrorFirewallHint};
+  const PendingResult failed{scanResultOf(ScanOutcome::ManualFailed), kErrorFirewallHint};
   startScanningTask(
       controller,
       [&controller, address, failed] {
         const Context context = withTimeout(backgroundContext(), kManualCheckTimeout);
         // A typed connection knows no machine name; receiveStatus remembers it without one.
         finish(controller, answers(controller.Port, context, address)
-                               ? PendingResult{ScanResult{{}, Pair{"", address}, kMsgManualConfirmed}, std::nullopt}
+                               ? PendingResult{scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", address}),
+                                               std::nullopt}
                                : failed);
         cancel(context);
       },

@@ -13,6 +13,7 @@
 #include "connection/time_limits.h"
 #include "discovery/discovery.h"
 #include "os/context.h"
+#include "texts/texts.h"
 
 // One finished search or typed check, with the warning text that belongs to it (a failed typed
 // check's firewall hint), so that the hint can never end up beside another result's message.
@@ -67,23 +68,6 @@ struct Controller {
   ControllerPort Port;
   std::string DataFolder;  // where savePair and appendLog write
 };
-
-// Status and message texts the controller shows.
-inline constexpr const char* kStatusSearching = "ANA KASA ARANIYOR...";
-inline constexpr const char* kDetailSearching =
-    "Otomatik keşif ve doğrudan 8787/pc bağlantısı kontrol ediliyor.";
-inline constexpr const char* kStatusVerifying = "ANA KASA DOĞRULANIYOR...";
-inline constexpr const char* kDetailVerifyingSuffix = ":8787/pc adresi kontrol ediliyor";
-inline constexpr const char* kStatusConnectedPrefix = "ANA KASAYA BAĞLANDI: ";
-inline constexpr const char* kDetailConnected = "Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alınır.";
-inline constexpr const char* kStatusNotConnected = "BAĞLANTI KOPTU / ANA KASA BULUNAMADI";
-inline constexpr const char* kMsgManualConfirmed = "Manuel ana kasa bağlantısı doğrulandı";
-inline constexpr const char* kMsgManualFailed = "Bu IP adresinde VELMOR Garson /pc sayfası bulunamadı";
-inline constexpr const char* kErrorFirewallHint =
-    "Ana kasada Garson sunucusunun açık ve Windows güvenlik duvarında TCP 8787'ye izin verilmiş olması "
-    "gerekiyor.";
-inline constexpr const char* kWarnBadAddress = "Geçerli bir yerel ağ IP adresi girin. Örnek: 192.168.1.102";
-inline constexpr const char* kWarnNotConnected = "Önce ANA KASAYA BAĞLAN butonunu kullanın.";
 
 // "ANA KASAYA BAĞLAN / YENİDEN ARA", the start-up kick, checkConnection and a failed re-check.
 void startScan(Controller& controller);

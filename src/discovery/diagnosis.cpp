@@ -25,7 +25,7 @@ std::vector<std::string> ipsWhere(const std::vector<HostFinding>& hosts,
 
 std::string firstReason(const std::vector<HostFinding>& hosts, const std::string& ip) {
   for (const auto& host : hosts) {
-    if (host.IP == ip) return host.Outcome.Reason;
+    if (host.IP == ip) return probeReason(host.Outcome);
   }
   return {};
 }
@@ -87,11 +87,11 @@ Verdict diagnose(const DiagnosisInput& input) {
   const ScanResult& result = input.Result;
   const std::string& selected = result.Selected.IP;
   if (!selected.empty()) {
-    if (result.Message == kMsgRememberedAddress)
+    if (result.Outcome == ScanOutcome::RememberedAddress)
       return verdict("connected-by-record", "The remembered register " + selected +
                                                 " answers its waiter page: the program connects to it; "
                                                 "nothing to do.");
-    if (result.Message == kMsgRememberedName)
+    if (result.Outcome == ScanOutcome::RememberedName)
       return verdict("found-by-name", "The register now answers at " + selected + ", found by its name " +
                                           result.Selected.Name +
                                           ": the program connects and remembers it; give the register a "
@@ -104,7 +104,7 @@ Verdict diagnose(const DiagnosisInput& input) {
                                             "; the program does not guess: connect once by typing the "
                                             "right address with \"IP İLE BAĞLAN\", or stop the waiter "
                                             "server that should not run.");
-  if (result.Message == kMsgNoPrivateAddress)
+  if (result.Outcome == ScanOutcome::NoPrivateAddress)
     return verdict("no-private-address",
                    "This PC has no private IPv4 address (10.x, 172.16-31.x, 192.168.x), so nothing was "
                    "searched: check the cable or the Wi-Fi connection and DHCP, or ask for a private "
@@ -114,7 +114,7 @@ Verdict diagnose(const DiagnosisInput& input) {
   std::set<std::string> seen;
   for (const auto& offer : input.Offers) {
     if (!offer.Outcome.Ok && seen.insert(offer.Offer.IP).second) {
-      failedOffers.push_back(offer.Offer.IP + " (" + offer.Offer.Name + ", " + offer.Outcome.Reason + ")");
+      failedOffers.push_back(offer.Offer.IP + " (" + offer.Offer.Name + ", " + probeReason(offer.Outcome) + ")");
     }
   }
   if (!failedOffers.empty())

@@ -13,10 +13,25 @@ struct Pair {
   bool operator==(const Pair&) const = default;
 };
 
+// How a search or a typed-address check ended. Code decides on this; Message is its sentence.
+enum class ScanOutcome {
+  RememberedAddress,  // the remembered address answered
+  RememberedName,     // an answer of the remembered name's lookup answered
+  PairedFound,        // the sweep or an offer found the register with the remembered name
+  SingleFound,        // the sweep or an offer found exactly one register
+  NoneFound,          // nothing answered
+  SeveralFound,       // several registers and none with the remembered name: nothing chosen
+  NoPrivateAddress,   // this PC has no private IPv4 address to search from
+  ManualConfirmed,    // a typed address answered
+  ManualFailed,       // a typed address did not answer
+};
+
 // What one search or typed-address check produced. Found is ascending by IP text;
-// an empty Selected.IP means nothing was chosen; Message is the Turkish sentence for the user and the log.
+// an empty Selected.IP means nothing was chosen; Message is the Turkish sentence of Outcome, for the
+// user and the log (build results with scanResultOf, which keeps the two together).
 struct ScanResult {
   std::vector<Pair> Found;
   Pair Selected;
   std::string Message;
+  ScanOutcome Outcome = ScanOutcome::NoneFound;
 };

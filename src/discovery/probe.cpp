@@ -14,20 +14,20 @@ namespace {
 constexpr std::string_view kTitleMarker = "<title>VELMOR RESTORAN";
 constexpr std::string_view kManifestMarker = "/pc-manifest.json";
 
-ProbeOutcome failed(std::string reason) { return ProbeOutcome{false, std::move(reason)}; }
+ProbeOutcome failed(ProbeFailure failure) { return ProbeOutcome{false, failure}; }
 
-std::string connectFailure(NetStatus status) {
+ProbeFailure connectFailure(NetStatus status) {
   switch (status) {
     case NetStatus::Refused:
-      return "connection refused";
+      return ProbeFailure::Refused;
     case NetStatus::TimedOut:
-      return "connect timed out";
+      return ProbeFailure::ConnectTimedOut;
     case NetStatus::Cancelled:
-      return "cancelled";
+      return ProbeFailure::Cancelled;
     case NetStatus::Unreachable:  // no route, or (on a LAN) no ARP answer for the address
-      return "host unreachable";
+      return ProbeFailure::Unreachable;
     default:
-      return "connect failed";
+      return ProbeFailure::ConnectFailed;
   }
 }
 
@@ -42,10 +42,10 @@ ProbeOutcome judgePage(std::string_view body) {
   body = body.substr(0, kProbeBodyBytes);
   const bool title = body.find(kTitleMarker) != std::string_view::npos;
   const bool manifest = body.find(kManifestMarker) != std::string_view::npos;
-  if (title && manifest) return ProbeOutcome{true, "ok"};
-  if (title) return failed("manifest marker missing");
-  if (manifest) return failed("title marker missing");
-  return failed("markers missing");
+  if (title && manifest) return ProbeOutcome{true};
+  if (title) return failed(ProbeFailure::ManifestMarkerMissing);
+  if (manifest) return failed(ProbeFailure::TitleMarkerMissing);
+  return failed(ProbeFailure::MarkersMissing);
 }
 
 // Reads the response until the status is known and the first kProbeBodyBytes of the body (or the
@@ -58,12 +58,17 @@ ProbeOutcome readResponse(const Context& context, const Socket& socket, Clock::t
   for (;;) {
     // Redirects and every other status are final answers: only 200 goes on to the body.
     if (response.HeadersComplete && response.Status != 200) {
-      return failed("status " + std::to_string(response.Status));
+      ProbeOutcome outcome = failed(ProbeFailure::HttpStatus);
+      outcome.Status = response.Status;
+      return outcome;
     }
     if (response.Phase == HttpPhase::Failed) {
-      if (response.Error != HttpError::Truncated)
-        return failed(std::string("bad response: ") + httpErrorText(response.Error));
-      return failed(response.HeadersComplete ? "body cut short" : "connection closed before headers");
+      if (response.Error != HttpError::Truncated) {
+        ProbeOutcome outcome = failed(ProbeFailure::BadResponse);
+        outcome.Response = response.Error;
+        return outcome;
+      }
+      return failed(response.HeadersComplete ? ProbeFailure::BodyCutShort : ProbeFailure::ClosedBeforeHeaders);
     }
     if (bodyReady(response)) return judgePage(response.Body);
 
@@ -77,11 +82,14 @@ ProbeOutcome readResponse(const Context& context, const Socket& socket, Clock::t
         endOfResponse(response);
         break;
       case NetStatus::TimedOut:
-        return failed(response.HeadersComplete ? "body too slow" : "no response headers in time");
+        return failed(response.HeadersComplete ? ProbeFailure::BodyTooSlow : ProbeFailure::NoHeadersInTime);
       case NetStatus::Cancelled:
-        return failed("cancelled");
-      default:
-        return failed(std::string("receive failed: ") + netStatusText(received.Status));
+        return failed(ProbeFailure::Cancelled);
+      default: {
+        ProbeOutcome outcome = failed(ProbeFailure::ReceiveFailed);
+        outcome.Receive = received.Status;
+        return outcome;
+      }
     }
   }
 }
@@ -90,11 +98,11 @@ ProbeOutcome readResponse(const Context& context, const Socket& socket, Clock::t
 ProbeOutcome probeRegister(const Context& context, const std::string& address, int port) {
   const auto started = Clock::now();
   const auto parsed = parseIP(address);
-  if (!parsed || !privateIP(*parsed)) return failed("not a private address");
-  if (port < 1 || port > 65535) return failed("bad port");
+  if (!parsed || !privateIP(*parsed)) return failed(ProbeFailure::NotPrivate);
+  if (port < 1 || port > 65535) return failed(ProbeFailure::BadPort);
   const auto v4 = ipv4Of(*parsed);  // privateIP holds only for IPv4 and IPv4-mapped addresses
-  if (!v4) return failed("not a private address");
-  if (done(context)) return failed("cancelled");
+  if (!v4) return failed(ProbeFailure::NotPrivate);
+  if (done(context)) return failed(ProbeFailure::Cancelled);
 
   const auto overall = started + kProbeOverallLimit;
   const Endpoint to{IpAddress{{v4->begin(), v4->end()}}, static_cast<std::uint16_t>(port)};
@@ -103,11 +111,57 @@ ProbeOutcome probeRegister(const Context& context, const std::string& address, i
   if (connected != NetStatus::Ok) return failed(connectFailure(connected));
 
   const auto sent = sendAll(context, socket, requestText(address, port), overall);
-  if (sent == NetStatus::Cancelled) return failed("cancelled");
-  if (sent != NetStatus::Ok) return failed("request not sent");
+  if (sent == NetStatus::Cancelled) return failed(ProbeFailure::Cancelled);
+  if (sent != NetStatus::Ok) return failed(ProbeFailure::RequestNotSent);
 
   const auto headerDeadline = std::min(Clock::now() + kProbeHeaderLimit, overall);
   return readResponse(context, socket, headerDeadline, overall);
+}
+
+std::string probeReason(const ProbeOutcome& outcome) {
+  switch (outcome.Failure) {
+    case ProbeFailure::None:
+      return outcome.Ok ? "ok" : "failed";
+    case ProbeFailure::NotProbed:
+      return "not probed";
+    case ProbeFailure::NotPrivate:
+      return "not a private address";
+    case ProbeFailure::BadPort:
+      return "bad port";
+    case ProbeFailure::Cancelled:
+      return "cancelled";
+    case ProbeFailure::Refused:
+      return "connection refused";
+    case ProbeFailure::ConnectTimedOut:
+      return "connect timed out";
+    case ProbeFailure::Unreachable:
+      return "host unreachable";
+    case ProbeFailure::ConnectFailed:
+      return "connect failed";
+    case ProbeFailure::RequestNotSent:
+      return "request not sent";
+    case ProbeFailure::NoHeadersInTime:
+      return "no response headers in time";
+    case ProbeFailure::ClosedBeforeHeaders:
+      return "connection closed before headers";
+    case ProbeFailure::BadResponse:
+      return std::string("bad response: ") + httpErrorText(outcome.Response);
+    case ProbeFailure::ReceiveFailed:
+      return std::string("receive failed: ") + netStatusText(outcome.Receive);
+    case ProbeFailure::HttpStatus:
+      return "status " + std::to_string(outcome.Status);
+    case ProbeFailure::BodyTooSlow:
+      return "body too slow";
+    case ProbeFailure::BodyCutShort:
+      return "body cut short";
+    case ProbeFailure::MarkersMissing:
+      return "markers missing";
+    case ProbeFailure::TitleMarkerMissing:
+      return "title marker missing";
+    case ProbeFailure::ManifestMarkerMissing:
+      break;
+  }
+  return "manifest marker missing";
 }
 
 bool verifyPC(const Context& context, const std::string& address, int port) {

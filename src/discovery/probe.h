@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <string>
 
+#include "discovery/http_response.h"
 #include "os/context.h"
+#include "os/socket.h"
 
 inline constexpr int kRegisterHttpPort = 8787;  // the waiter server's port on every register
 inline constexpr Millis kProbeConnectLimit{550};   // TCP connect
@@ -13,16 +15,42 @@ inline constexpr Millis kProbeHeaderLimit{1200};   // response headers, from the
 inline constexpr Millis kProbeOverallLimit{1800};  // the whole exchange, from the start of the connect
 inline constexpr std::size_t kProbeBodyBytes = 8192;
 
-// Why a probe passed or failed, for ekdiag and the benchmarks; the program itself only uses Ok.
-// Reasons: "ok", "not a private address", "bad port", "connection refused", "connect timed out",
-// "host unreachable", "connect failed", "request not sent", "no response headers in time",
-// "connection closed before headers", "bad response: ...", "receive failed: ...", "status N",
-// "body too slow", "body cut short", "markers missing", "title marker missing",
-// "manifest marker missing", "cancelled".
+// Where a probe failed, set at the point of failure. Code decides on this value; probeReason gives
+// the English words for ekdiag, the benchmarks and the logs of the tests.
+enum class ProbeFailure {
+  None,                   // the waiter page answered
+  NotProbed,              // "not probed": the search skipped the address (an observer's placeholder)
+  NotPrivate,             // "not a private address": nothing sent
+  BadPort,                // "bad port": nothing sent
+  Cancelled,              // "cancelled": the caller's context ended
+  Refused,                // "connection refused"
+  ConnectTimedOut,        // "connect timed out"
+  Unreachable,            // "host unreachable": no route, or (on a LAN) no ARP answer
+  ConnectFailed,          // "connect failed": any other connect error
+  RequestNotSent,         // "request not sent"
+  NoHeadersInTime,        // "no response headers in time"
+  ClosedBeforeHeaders,    // "connection closed before headers"
+  BadResponse,            // "bad response: " + the reader's error (Response)
+  ReceiveFailed,          // "receive failed: " + the socket's status (Receive)
+  HttpStatus,             // "status N": any status but 200 (Status)
+  BodyTooSlow,            // "body too slow"
+  BodyCutShort,           // "body cut short"
+  MarkersMissing,         // "markers missing"
+  TitleMarkerMissing,     // "title marker missing"
+  ManifestMarkerMissing,  // "manifest marker missing"
+};
+
+// Why a probe passed or failed; the program itself only uses Ok.
 struct ProbeOutcome {
   bool Ok = false;
-  std::string Reason;
+  ProbeFailure Failure = ProbeFailure::None;
+  int Status = 0;                        // with HttpStatus: the status code
+  HttpError Response = HttpError::None;  // with BadResponse: what was wrong with the response
+  NetStatus Receive = NetStatus::Ok;     // with ReceiveFailed: the socket's status
 };
+
+// "ok" for a passed probe, otherwise the failure's words as listed above.
+std::string probeReason(const ProbeOutcome& outcome);
 
 // Probes http://address:port/pc. The address text is parsed as typed (no trimming) and must be
 // private, otherwise nothing is sent. Bounded by the limits above and by the context.

@@ -1,28 +1,24 @@
-// Probe classes: read from the reason texts probeRegister gives.
+// Probe classes: read from the failure code probeRegister sets.
 #include "discovery/probe_class.h"
 
-#include <array>
-#include <string_view>
-
-namespace {
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// Failures that happen only after the connection was accepted.
-constexpr std::array<std::string_view, 6> kAfterConnect = {
-    "request not sent", "no response headers in time", "connection closed before headers",
-    "receive failed: ", "body too slow",               "body cut short"};
-}  // namespace
-
 ProbeClass probeClassOf(const ProbeOutcome& outcome) {
-  const std::string_view reason = outcome.Reason;
   if (outcome.Ok) return ProbeClass::Register;
-  if (reason == "connection refused") return ProbeClass::Refused;
-  // On a LAN "unreachable" means that nobody answered the address resolution: as silent as a timeout.
-  if (reason == "connect timed out" || reason == "host unreachable") return ProbeClass::NoAnswer;
-  if (startsWith(reason, "status ") || startsWith(reason, "bad response: ") || reason == "markers missing" ||
-      reason == "title marker missing" || reason == "manifest marker missing")
-    return ProbeClass::WrongPage;
-  return ProbeClass::Error;
+  switch (outcome.Failure) {
+    case ProbeFailure::Refused:
+      return ProbeClass::Refused;
+    // On a LAN "unreachable" means that nobody answered the address resolution: as silent as a timeout.
+    case ProbeFailure::ConnectTimedOut:
+    case ProbeFailure::Unreachable:
+      return ProbeClass::NoAnswer;
+    case ProbeFailure::HttpStatus:
+    case ProbeFailure::BadResponse:
+    case ProbeFailure::MarkersMissing:
+    case ProbeFailure::TitleMarkerMissing:
+    case ProbeFailure::ManifestMarkerMissing:
+      return ProbeClass::WrongPage;
+    default:
+      return ProbeClass::Error;
+  }
 }
 
 const char* probeClassName(ProbeClass probeClass) {
@@ -52,8 +48,16 @@ bool hostAnswered(const ProbeOutcome& outcome) {
     case ProbeClass::Error:
       break;
   }
-  for (const auto prefix : kAfterConnect) {
-    if (startsWith(outcome.Reason, prefix)) return true;
+  // Failures that happen only after the connection was accepted.
+  switch (outcome.Failure) {
+    case ProbeFailure::RequestNotSent:
+    case ProbeFailure::NoHeadersInTime:
+    case ProbeFailure::ClosedBeforeHeaders:
+    case ProbeFailure::ReceiveFailed:
+    case ProbeFailure::BodyTooSlow:
+    case ProbeFailure::BodyCutShort:
+      return true;
+    default:
+      return false;
   }
-  return false;
 }

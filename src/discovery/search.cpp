@@ -16,9 +16,7 @@
 #include "discovery/udp_find.h"
 
 namespace {
-ScanResult singleResult(const Pair& pair, const char* message) {
-  return ScanResult{{pair}, pair, message};
-}
+ScanResult singleResult(const Pair& pair, ScanOutcome outcome) { return scanResultOf(outcome, pair, {pair}); }
 
 // Counts the sweep's producers, plus one hold of findMain's own while it starts them. Whoever
 // finishes last closes the results, so the reader's loop ends only after every producer has gone,
@@ -129,17 +127,17 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
   // text is passed over here; the name or the sweep finds the register and the record is mended.
   if (canonicalIPv4(savedIP) &&
       probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer)) {
-    return singleResult(Pair{savedName, savedIP}, kMsgRememberedAddress);
+    return singleResult(Pair{savedName, savedIP}, ScanOutcome::RememberedAddress);
   }
   if (!savedName.empty()) {
     const auto addresses = setup.Lookup ? setup.Lookup(context, savedName) : lookupPairedHost(context, savedName);
     for (const auto& address : addresses) {
       if (probeObserved(context, Pair{"", address}, setup.HttpPort, SearchStage::Name, setup.Observer)) {
-        return singleResult(Pair{savedName, address}, kMsgRememberedName);
+        return singleResult(Pair{savedName, address}, ScanOutcome::RememberedName);
       }
     }
   }
   const auto targets = setup.Targets ? setup.Targets() : networkIPs();
-  if (targets.hosts.empty()) return ScanResult{{}, {}, kMsgNoPrivateAddress};
+  if (targets.hosts.empty()) return scanResultOf(ScanOutcome::NoPrivateAddress);
   return sweep(context, savedName, targets, setup);
 }

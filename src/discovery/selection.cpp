@@ -5,6 +5,34 @@
 
 #include "os/utf8.h"
 
+const char* scanMessage(ScanOutcome outcome) {
+  switch (outcome) {
+    case ScanOutcome::RememberedAddress:
+      return kMsgRememberedAddress;
+    case ScanOutcome::RememberedName:
+      return kMsgRememberedName;
+    case ScanOutcome::PairedFound:
+      return kMsgPairedFound;
+    case ScanOutcome::SingleFound:
+      return kMsgSingleFound;
+    case ScanOutcome::SeveralFound:
+      return kMsgSeveralFound;
+    case ScanOutcome::NoPrivateAddress:
+      return kMsgNoPrivateAddress;
+    case ScanOutcome::ManualConfirmed:
+      return kMsgManualConfirmed;
+    case ScanOutcome::ManualFailed:
+      return kMsgManualFailed;
+    case ScanOutcome::NoneFound:
+      break;
+  }
+  return kMsgNoneFound;
+}
+
+ScanResult scanResultOf(ScanOutcome outcome, Pair selected, std::vector<Pair> found) {
+  return ScanResult{std::move(found), std::move(selected), scanMessage(outcome), outcome};
+}
+
 void mergeFinding(MergeTable& table, const Pair& item) {
   if (item.IP.empty()) return;
   auto [entry, inserted] = table.try_emplace(item.IP, item);
@@ -40,25 +68,23 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   return foldedA && foldedB && *foldedA == *foldedB;
 }
 
+// Every argument that reads `found` is taken before the call: the order in which arguments are
+// built is unspecified, so `found` may already be moved from when another one is read.
 ScanResult selectRegister(const MergeTable& table, const std::string& savedName) {
-  ScanResult result;
-  for (const auto& [ip, pair] : table) result.Found.push_back(pair);
+  std::vector<Pair> found;
+  for (const auto& [ip, pair] : table) found.push_back(pair);
   if (!savedName.empty()) {
-    for (const auto& pair : result.Found) {
+    for (const auto& pair : found) {
       if (!pair.Name.empty() && sameNameIgnoringCase(pair.Name, savedName)) {
-        result.Selected = pair;
-        result.Message = kMsgPairedFound;
-        return result;
+        Pair chosen = pair;
+        return scanResultOf(ScanOutcome::PairedFound, std::move(chosen), std::move(found));
       }
     }
   }
-  if (result.Found.size() == 1) {
-    result.Selected = result.Found.front();
-    result.Message = kMsgSingleFound;
-  } else if (result.Found.empty()) {
-    result.Message = kMsgNoneFound;
-  } else {
-    result.Message = kMsgSeveralFound;
+  if (found.size() == 1) {
+    Pair only = found.front();
+    return scanResultOf(ScanOutcome::SingleFound, std::move(only), std::move(found));
   }
-  return result;
+  const ScanOutcome outcome = found.empty() ? ScanOutcome::NoneFound : ScanOutcome::SeveralFound;
+  return scanResultOf(outcome, {}, std::move(found));
 }

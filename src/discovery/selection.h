@@ -5,17 +5,16 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "discovery/discovery.h"
+#include "texts/texts.h"
 
-inline constexpr const char* kMsgRememberedAddress = "Kayıtlı ana kasa bulundu";
-inline constexpr const char* kMsgRememberedName = "Ana kasa yeni IP adresinden bulundu";
-inline constexpr const char* kMsgNoPrivateAddress = "Bu bilgisayarda etkin bir özel yerel ağ adresi yok";
-inline constexpr const char* kMsgPairedFound = "Eşleştirilmiş ana kasa bulundu";
-inline constexpr const char* kMsgSingleFound = "Ana kasa doğrudan yerel ağda bulundu";
-inline constexpr const char* kMsgNoneFound =
-    "ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı";
-inline constexpr const char* kMsgSeveralFound = "Birden fazla VELMOR ana kasa bulundu. Doğru IP adresini seçin";
+// The Turkish sentence of an outcome, as the status window and the log show it.
+const char* scanMessage(ScanOutcome outcome);
+
+// A result with its outcome and that outcome's sentence.
+ScanResult scanResultOf(ScanOutcome outcome, Pair selected = {}, std::vector<Pair> found = {});
 
 // Address text -> register. std::map keeps it sorted by text, byte by byte.
 using MergeTable = std::map<std::string, Pair>;

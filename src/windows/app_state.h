@@ -14,8 +14,6 @@ inline constexpr UINT kScanStatusMsg = WM_APP + 3;
 inline constexpr WPARAM kResultReady = 1;
 inline constexpr WPARAM kStartScanRequest = 2;
 
-inline constexpr const char* kProgramCaption = "VELMOR EK KULLANICI";
-
 // Handles are written on the UI thread: the main window's in WM_CREATE, before any task starts, so
 // tasks may read MainWnd, StatusLabel and DetailLabel; OverlayWnd is touched on the UI thread only.
 struct AppState {

@@ -7,6 +7,7 @@
 #include "connection/pairing_record.h"
 #include "os/files.h"
 #include "os/wide_text.h"
+#include "texts/texts.h"
 #include "windows/app_state.h"
 #include "windows/controller_port.h"
 #include "windows/dpi_scale.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr const wchar_t* kMainClass = L"VELMOR_EK_KULLANICI_WIN";
-constexpr const wchar_t* kInstanceMutex = L"Local\\VELMOR_EK_KULLANICI_V2";
 constexpr int kWindowWidth = 650;
 constexpr int kWindowHeight = 470;
 // Offsets from the screen's centre to the window's top-left corner. The vertical one is 240, not
@@ -35,11 +34,6 @@ constexpr UINT kOverlayMillis = 500;
 constexpr UINT_PTR kStartupTimer = 3;
 constexpr UINT kStartupMillis = 300;
 
-constexpr int kConnectButton = 101;
-constexpr int kOpenAppButton = 102;
-constexpr int kManualButton = 103;
-constexpr int kAddressField = 104;
-
 // One child control of the main window; Slot names the AppState handle that keeps it, if any.
 struct ControlLayout {
   const char* ClassName;
@@ -54,28 +48,27 @@ struct ControlLayout {
 // or maximising leaves them in place. Tab visits the WS_TABSTOP controls in this order: the two
 // buttons of the first row, then the address field and its button.
 const ControlLayout kControls[] = {
-    {"STATIC", "VELMOR  |  EK KULLANICI", 0, 30, 26, 590, 42, 0, nullptr},
-    {"STATIC", "ANA KASA BAĞLANTISI", 0, 30, 98, 580, 26, 0, nullptr},
-    {"STATIC", "PROGRAM BAŞLATILIYOR...", 0, 30, 125, 580, 32, 0, &AppState::StatusLabel},
-    {"STATIC", "Ana kasa otomatik aranacak.", 0, 30, 164, 580, 43, 0, &AppState::DetailLabel},
-    {"BUTTON", "ANA KASAYA BAĞLAN / YENİDEN ARA", WS_TABSTOP, 30, 228, 314, 48, kConnectButton, nullptr},
-    {"BUTTON", "UYGULAMAYI AÇ", WS_TABSTOP, 360, 228, 240, 48, kOpenAppButton, nullptr},
-    {"STATIC", "Ana kasa IP (yalnız otomatik bulunamazsa)", 0, 30, 292, 570, 24, 0, nullptr},
-    {"EDIT", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 30, 320, 300, 36, kAddressField, &AppState::IpEdit},
-    {"BUTTON", "IP İLE BAĞLAN", WS_TABSTOP, 347, 318, 250, 40, kManualButton, nullptr},
-    {"STATIC", "Masa, sipariş ve ödeme yetkileri ANA KASA üzerinden yönetilir.", 0, 30, 370, 585, 40, 0,
-     nullptr},
+    {"STATIC", kLabelBanner, 0, 30, 26, 590, 42, 0, nullptr},
+    {"STATIC", kLabelConnectionHeading, 0, 30, 98, 580, 26, 0, nullptr},
+    {"STATIC", kStatusStarting, 0, 30, 125, 580, 32, 0, &AppState::StatusLabel},
+    {"STATIC", kDetailStarting, 0, 30, 164, 580, 43, 0, &AppState::DetailLabel},
+    {"BUTTON", kButtonConnect, WS_TABSTOP, 30, 228, 314, 48, kConnectButtonId, nullptr},
+    {"BUTTON", kButtonOpenApp, WS_TABSTOP, 360, 228, 240, 48, kOpenAppButtonId, nullptr},
+    {"STATIC", kLabelAddressField, 0, 30, 292, 570, 24, 0, nullptr},
+    {"EDIT", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 30, 320, 300, 36, kAddressFieldId, &AppState::IpEdit},
+    {"BUTTON", kButtonManual, WS_TABSTOP, 347, 318, 250, 40, kManualButtonId, nullptr},
+    {"STATIC", kLabelFooter, 0, 30, 370, 585, 40, 0, nullptr},
 };
 
 // True when another instance of this logon session holds the mutex; its window, if it has one yet,
 // is restored and brought forward. The first instance keeps its mutex handle, owned and open, for
 // its whole life (the system closes it at exit); if the mutex cannot be made at all we run anyway.
 bool handedOverToRunningInstance() {
-  const HANDLE mutex = CreateMutexW(nullptr, TRUE, kInstanceMutex);
+  const HANDLE mutex = CreateMutexW(nullptr, TRUE, kInstanceMutexName);
   // Read at once: any other system call in between could overwrite the status of CreateMutexW.
   const DWORD error = GetLastError();
   if (mutex == nullptr || error != ERROR_ALREADY_EXISTS) return false;
-  if (const HWND running = FindWindowW(kMainClass, nullptr)) {
+  if (const HWND running = FindWindowW(kMainWindowClass, nullptr)) {
     ShowWindow(running, SW_RESTORE);
     SetForegroundWindow(running);
   }
@@ -92,7 +85,7 @@ bool registerMainClass(HINSTANCE instance) {
   windowClass.hIcon = icon;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  windowClass.lpszClassName = kMainClass;
+  windowClass.lpszClassName = kMainWindowClass;
   windowClass.hIconSm = icon;
   return RegisterClassExW(&windowClass) != 0;
 }
@@ -101,7 +94,7 @@ bool registerMainClass(HINSTANCE instance) {
 HWND createMainWindow(HINSTANCE instance) {
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2 - scaled(kCentreOffsetX);
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2 - scaled(kCentreOffsetY);
-  return CreateWindowExW(0, kMainClass, toWide(kProgramCaption).c_str(), WS_OVERLAPPEDWINDOW, x, y,
+  return CreateWindowExW(0, kMainWindowClass, toWide(kProgramCaption).c_str(), WS_OVERLAPPEDWINDOW, x, y,
                          scaled(kWindowWidth), scaled(kWindowHeight), nullptr, nullptr, instance, nullptr);
 }
 
@@ -135,9 +128,9 @@ LRESULT onDestroy() {
 // Buttons only; the address field's notifications (id 104) change nothing.
 LRESULT onCommand(int id) {
   Controller& connection = appState().Connection;
-  if (id == kConnectButton) startScan(connection);
-  if (id == kOpenAppButton) openApp(connection);
-  if (id == kManualButton) manualConnect(connection);
+  if (id == kConnectButtonId) startScan(connection);
+  if (id == kOpenAppButtonId) openApp(connection);
+  if (id == kManualButtonId) manualConnect(connection);
   return 0;
 }
 
@@ -207,8 +200,8 @@ LRESULT onActivate(WPARAM state) {
 bool handledAsDialogKey(MSG& message) {
   const AppState& app = appState();
   if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && message.hwnd == app.IpEdit) {
-    SendMessageW(app.MainWnd, WM_COMMAND, MAKEWPARAM(kManualButton, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(app.MainWnd, kManualButton)));
+    SendMessageW(app.MainWnd, WM_COMMAND, MAKEWPARAM(kManualButtonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(app.MainWnd, kManualButtonId)));
     return true;
   }
   return IsDialogMessageW(app.MainWnd, &message) != FALSE;
@@ -259,13 +252,13 @@ void run() {
 
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!registerMainClass(instance)) {
-    winMessage("Program penceresi kaydedilemedi.");
+    winMessage(kWarnClassNotRegistered);
     return;
   }
   // WM_CREATE, with the controls, the timers and the start-up kick, runs inside this call.
   const HWND window = createMainWindow(instance);
   if (window == nullptr) {
-    winMessage("Pencere açılamadı.");
+    winMessage(kWarnWindowNotCreated);
     return;
   }
   app.MainWnd = window;

@@ -8,16 +8,12 @@
 #include "connection/app_launch.h"
 #include "connection/connection_log.h"
 #include "os/wide_text.h"
+#include "texts/texts.h"
 #include "windows/app_state.h"
 #include "windows/overlay.h"
 #include "windows/window_text.h"
 
 namespace {
-
-constexpr const char* kWarnNoEdge = "Microsoft Edge bulunamadı. Windows Edge uygulaması gerekli.";
-constexpr const char* kWarnLaunchFailed = "Garson uygulama penceresi açılamadı.";
-constexpr const char* kDetailAppOpened =
-    "Garson kullanıcı adı ve şifrenizle giriş yapabilirsiniz. Yanıtlar ana kasaya kaydedilir.";
 
 // Closes the handle it holds when it goes out of scope.
 struct ScopedHandle {

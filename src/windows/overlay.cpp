@@ -9,15 +9,12 @@
 #include "connection/connection_log.h"
 #include "connection/overlay_title.h"
 #include "os/wide_text.h"
+#include "texts/texts.h"
 #include "windows/app_state.h"
 #include "windows/dpi_scale.h"
 
 namespace {
 
-constexpr const wchar_t* kOverlayClass = L"VELMOR_EK_DESKTOP_OVERLAY";
-constexpr const char* kOverlayTitle = "VELMOR Masaüstü";
-constexpr const char* kOverlayButtonText = "⬅ MASAÜSTÜNE DÖN";
-constexpr int kOverlayButtonId = 106;
 constexpr int kOverlayWidth = 180;
 constexpr int kOverlayHeight = 44;
 constexpr int kOverlayRightGap = 594;  // from the screen's right edge to the overlay's left edge
@@ -37,7 +34,7 @@ bool registerOverlayClass(HINSTANCE instance) {
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  windowClass.lpszClassName = kOverlayClass;
+  windowClass.lpszClassName = kOverlayWindowClass;
   if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   app.OverlayClassReady = true;
   return true;
@@ -73,7 +70,7 @@ void ensureDesktopOverlay() {
   const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - scaled(kOverlayRightGap));
   const int width = scaled(kOverlayWidth);
   const int height = scaled(kOverlayHeight);
-  const HWND overlay = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayClass,
+  const HWND overlay = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kOverlayWindowClass,
                                        toWide(kOverlayTitle).c_str(), WS_POPUP, x, scaled(kOverlayTop), width,
                                        height, nullptr, nullptr, instance, nullptr);
   if (overlay == nullptr) {

@@ -6,11 +6,32 @@
 #include "discovery/selection.h"
 
 namespace {
-ProbeOutcome said(const std::string& reason) { return ProbeOutcome{reason == "ok", reason}; }
+// The outcome whose words are `reason`, found among every failure code with the details it carries:
+// the cases below read as the probe's words while the code under test decides on the codes.
+ProbeOutcome said(const std::string& reason) {
+  if (reason == "ok") return ProbeOutcome{true};
+  std::vector<ProbeOutcome> candidates;
+  for (int code = 1; code <= static_cast<int>(ProbeFailure::ManifestMarkerMissing); ++code) {
+    candidates.push_back(ProbeOutcome{false, static_cast<ProbeFailure>(code)});
+  }
+  for (int status : {301, 404, 500}) candidates.push_back(ProbeOutcome{false, ProbeFailure::HttpStatus, status});
+  for (int error = 0; error <= static_cast<int>(HttpError::Truncated); ++error) {
+    candidates.push_back(ProbeOutcome{false, ProbeFailure::BadResponse, 0, static_cast<HttpError>(error)});
+  }
+  for (int status = 0; status <= static_cast<int>(NetStatus::Error); ++status) {
+    candidates.push_back(
+        ProbeOutcome{false, ProbeFailure::ReceiveFailed, 0, HttpError::None, static_cast<NetStatus>(status)});
+  }
+  for (const auto& candidate : candidates) {
+    if (probeReason(candidate) == reason) return candidate;
+  }
+  ADD_FAILURE() << "no probe outcome says \"" << reason << '"';
+  return {};
+}
 HostFinding host(const std::string& ip, const std::string& reason, bool neighbourAlive = false) {
   return HostFinding{ip, said(reason), neighbourAlive};
 }
-ScanResult notFound() { return ScanResult{{}, {}, kMsgNoneFound}; }
+ScanResult notFound() { return scanResultOf(ScanOutcome::NoneFound); }
 DiagnosisInput input(ScanResult result, std::optional<HostFinding> remembered = std::nullopt,
                      std::vector<HostFinding> names = {}, std::vector<HostFinding> sweep = {},
                      std::vector<OfferFinding> offers = {}) {
@@ -26,7 +47,7 @@ TEST(ProbeClass, EveryReasonFallsIntoItsClass) {
   } cases[] = {
       {"ok", "register", true},
       {"status 404", "wrong-page", true},
-      {"bad response: not HTTP", "wrong-page", true},
+      {"bad response: bad status line", "wrong-page", true},
       {"markers missing", "wrong-page", true},
       {"title marker missing", "wrong-page", true},
       {"manifest marker missing", "wrong-page", true},
@@ -61,19 +82,19 @@ TEST(Diagnosis, VerdictFollowsTheOutcomes) {
   const std::vector<HostFinding> quietSweep = {host("192.168.1.7", "connect timed out"),
                                                host("192.168.1.9", "host unreachable")};
   const VerdictCase cases[] = {
-      {"remembered address answers", input(ScanResult{{kasa}, kasa, kMsgRememberedAddress}), "connected-by-record",
+      {"remembered address answers", input(scanResultOf(ScanOutcome::RememberedAddress, kasa, {kasa})), "connected-by-record",
        {"192.168.1.20"}},
-      {"found under its name", input(ScanResult{{kasa}, kasa, kMsgRememberedName}), "found-by-name",
+      {"found under its name", input(scanResultOf(ScanOutcome::RememberedName, kasa, {kasa})), "found-by-name",
        {"192.168.1.20", "KASA", "fixed address"}},
-      {"found by the sweep, paired name", input(ScanResult{{kasa}, kasa, kMsgPairedFound}), "found-by-sweep",
+      {"found by the sweep, paired name", input(scanResultOf(ScanOutcome::PairedFound, kasa, {kasa})), "found-by-sweep",
        {"192.168.1.20"}},
-      {"found by the sweep, the only one", input(ScanResult{{kasa}, kasa, kMsgSingleFound}), "found-by-sweep",
+      {"found by the sweep, the only one", input(scanResultOf(ScanOutcome::SingleFound, kasa, {kasa})), "found-by-sweep",
        {"192.168.1.20"}},
       {"two registers",
-       input(ScanResult{{{"", "192.168.1.3"}, kasa}, {}, kMsgSeveralFound}),
+       input(scanResultOf(ScanOutcome::SeveralFound, {}, {{"", "192.168.1.3"}, kasa})),
        "several-registers",
        {"192.168.1.3", "192.168.1.20 (KASA)", "IP İLE BAĞLAN"}},
-      {"no private address", input(ScanResult{{}, {}, kMsgNoPrivateAddress}), "no-private-address",
+      {"no private address", input(scanResultOf(ScanOutcome::NoPrivateAddress)), "no-private-address",
        {"cable", "DHCP"}},
       {"offer whose page fails beats the refusing sweep",
        input(notFound(), host("192.168.1.20", "connection refused"), {}, {host("192.168.1.20", "connection refused")},

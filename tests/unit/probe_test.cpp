@@ -116,7 +116,7 @@ TEST_P(ProbeTable, AnswersAsTheRegisterRulesSay) {
   const auto outcome = probeRegister(backgroundContext(), "127.0.0.1", server.HttpPort);
   const auto elapsed = since(start).count();
   EXPECT_EQ(outcome.Ok, c.Ok);
-  EXPECT_EQ(outcome.Reason, c.Reason);
+  EXPECT_EQ(probeReason(outcome), c.Reason);
   if (c.MaxMs > 0) {
     EXPECT_GE(elapsed, c.MinMs);
     // MaxMs - MinMs is the room above the limit, which grows for slow builds.
@@ -154,7 +154,7 @@ TEST(Probe, RefusedConnectionFailsAtOnce) {
   const auto start = Clock::now();
   const auto outcome = probeRegister(backgroundContext(), "127.0.0.1", port);
   EXPECT_FALSE(outcome.Ok);
-  EXPECT_EQ(outcome.Reason, "connection refused");
+  EXPECT_EQ(probeReason(outcome), "connection refused");
   EXPECT_LT(since(start).count(), 550);
 }
 
@@ -169,7 +169,7 @@ TEST(Probe, RejectedAddressesCauseNoTraffic) {
     const auto start = Clock::now();
     const auto outcome = probeRegister(backgroundContext(), address, port);
     EXPECT_FALSE(outcome.Ok) << address;
-    EXPECT_EQ(outcome.Reason, "not a private address") << address;
+    EXPECT_EQ(probeReason(outcome), "not a private address") << address;
     EXPECT_LT(since(start).count(), within(Millis(0), Millis(50))) << address;
   }
   Socket accepted;
@@ -196,7 +196,7 @@ TEST(Probe, CancellationEndsAProbeAtOnce) {
   prober.join();
   ASSERT_EQ(status, NetStatus::Ok);
   EXPECT_FALSE(outcome.Ok);
-  EXPECT_EQ(outcome.Reason, "cancelled");
+  EXPECT_EQ(probeReason(outcome), "cancelled");
   EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(),
             within(Millis(0), Millis(100)));
 }
@@ -218,7 +218,7 @@ TEST(Probe, EndedContextSendsNothing) {
   ASSERT_TRUE(listener.valid());
   const auto context = backgroundContext();
   cancel(context);
-  EXPECT_EQ(probeRegister(context, "127.0.0.1", localEndpoint(listener)->Port).Reason, "cancelled");
+  EXPECT_EQ(probeReason(probeRegister(context, "127.0.0.1", localEndpoint(listener)->Port)), "cancelled");
   Socket accepted;
   EXPECT_EQ(acceptTcp(backgroundContext(), listener, Clock::now() + Millis(100), accepted),
             NetStatus::TimedOut);

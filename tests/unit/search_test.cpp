@@ -65,6 +65,7 @@ void expectOnly(const ScanResult& result, const Pair& pair, const char* message)
   EXPECT_EQ(result.Selected, pair);
   EXPECT_EQ(result.Found, std::vector<Pair>{pair});
   EXPECT_EQ(result.Message, message);
+  EXPECT_STREQ(scanMessage(result.Outcome), message);
 }
 
 SimOptions registerNamed(const std::string& name) {
@@ -124,7 +125,7 @@ TEST_F(SearchFixture, ObserverHearsEveryProbeByStageAndEveryOfferWithoutChanging
   s.Observer.Probed = [&](SearchStage stage, const Pair& target, const ProbeOutcome& outcome) {
     std::lock_guard lock(mutex);
     probes.push_back(std::to_string(static_cast<int>(stage)) + " " + target.Name + "@" + target.IP + " " +
-                     outcome.Reason);
+                     probeReason(outcome));
   };
   s.Observer.Offered = [&](const Pair& offer) {
     std::lock_guard lock(mutex);

@@ -54,6 +54,8 @@ TEST(Selection, ChoosesByRememberedNameThenByCount) {
     const auto result = selectRegister(mergeAll(c.Items), c.SavedName);
     EXPECT_EQ(result.Selected, c.Selected) << c.Label;
     EXPECT_STREQ(result.Message.c_str(), c.Message) << c.Label;
+    // The sentences differ, so this also holds the outcome code to the case.
+    EXPECT_STREQ(scanMessage(result.Outcome), c.Message) << c.Label;
   }
 }
 

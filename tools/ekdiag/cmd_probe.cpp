@@ -42,11 +42,11 @@ int runProbe(const Args& args) {
   printJson({{"address", address},
              {"port", port},
              {"ok", outcome.Ok},
-             {"reason", outcome.Reason},
+             {"reason", probeReason(outcome)},
              {"elapsedMs", elapsed}});
   if (!outcome.Ok) {
     std::fprintf(stderr, "%s:%d is not confirmed as the main register: %s.\n", address.c_str(), port,
-                 outcome.Reason.c_str());
+                 probeReason(outcome).c_str());
     return kExitNotFound;
   }
   return kExitOk;

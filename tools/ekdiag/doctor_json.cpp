@@ -10,7 +10,7 @@ Json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pai
 Json findingJson(const HostFinding& host) {
   return {{"ip", host.IP},
           {"class", probeClassName(probeClassOf(host.Outcome))},
-          {"reason", host.Outcome.Reason},
+          {"reason", probeReason(host.Outcome)},
           {"neighbourAlive", host.NeighbourAlive}};
 }
 
@@ -49,7 +49,7 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
   for (const auto& answer : r.NameAnswers) names.push_back(findingJson(answer));
   auto offers = Json::array();
   for (const auto& o : r.Offers) {
-    offers.push_back({{"name", o.Offer.Name}, {"ip", o.Offer.IP}, {"ok", o.Outcome.Ok}, {"reason", o.Outcome.Reason}});
+    offers.push_back({{"name", o.Offer.Name}, {"ip", o.Offer.IP}, {"ok", o.Outcome.Ok}, {"reason", probeReason(o.Outcome)}});
   }
   return {{"verdict", {{"code", r.Conclusion.Code}, {"text", r.Conclusion.Text}}},
           {"message", r.Result.Message},

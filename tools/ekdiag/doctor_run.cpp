@@ -55,7 +55,7 @@ struct Observed {
     for (auto& finding : Offers) {
       if (finding.Offer == offer) return finding;
     }
-    return Offers.emplace_back(OfferFinding{offer, ProbeOutcome{false, "not probed"}});
+    return Offers.emplace_back(OfferFinding{offer, ProbeOutcome{false, ProbeFailure::NotProbed}});
   }
 };
 
@@ -105,7 +105,7 @@ void summariseSweep(DoctorReport& report, const std::map<std::string, ProbeOutco
                                                             ? ""
                                                             : " with a hardware address")];
     if (!hostAnswered(outcome) && !resolved) continue;
-    std::string detail = outcome.Reason;
+    std::string detail = probeReason(outcome);
     if (entry && resolved) detail += "; " + neighbourDetail(*entry);
     report.Alive.push_back(AliveHost{ip, probeClassName(probeClass), detail});
   }
@@ -151,9 +151,10 @@ DoctorReport collectDiagnosis(const std::string& dataFolder) {
   report.SearchMs = std::chrono::duration_cast<Millis>(Clock::now() - searchStarted).count();
 
   // findMain has joined every task: the observer is not called any more.
-  const std::string& how = report.Result.Message;
-  report.NameLookedUp = hostLabel(report.Loaded.Name) && how != kMsgRememberedAddress;
-  report.SweepRan = !report.Targets.hosts.empty() && how != kMsgRememberedAddress && how != kMsgRememberedName;
+  const ScanOutcome how = report.Result.Outcome;
+  report.NameLookedUp = hostLabel(report.Loaded.Name) && how != ScanOutcome::RememberedAddress;
+  report.SweepRan = !report.Targets.hosts.empty() && how != ScanOutcome::RememberedAddress &&
+                    how != ScanOutcome::RememberedName;
   report.Offers = observed.Offers;
   for (const char* name : {"register", "wrong-page", "refused", "no-answer", "error"}) report.Counts[name] = 0;
   // Read right after the sweep, while the kernel still holds what its probes resolved.

@@ -50,7 +50,7 @@ std::string pairText(const Pair& pair) {
 }
 
 std::string findingText(const HostFinding& host) {
-  std::string text = std::string(probeClassName(probeClassOf(host.Outcome))) + ": " + host.Outcome.Reason;
+  std::string text = std::string(probeClassName(probeClassOf(host.Outcome))) + ": " + probeReason(host.Outcome);
   if (host.NeighbourAlive) text += " (answered address resolution)";
   return text;
 }
@@ -116,7 +116,7 @@ void sweep(Writer& w, const DoctorReport& r) {
   if (r.Offers.empty()) w.row("Offers (UDP 48240)", "none");
   for (const auto& offer : r.Offers) {
     w.row("Offer " + quoted(offer.Offer.Name), "from " + offer.Offer.IP + ", page " +
-                                                    (offer.Outcome.Ok ? "ok" : "fails: " + offer.Outcome.Reason));
+                                                    (offer.Outcome.Ok ? "ok" : "fails: " + probeReason(offer.Outcome)));
   }
 }
 
