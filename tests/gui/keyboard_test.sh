@@ -3,7 +3,7 @@
 # the buttons and the address field, and Enter in the address field doing what "IP İLE BAĞLAN" does
 # (a warning for a bad address, a connection for a register's).
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
 lab_init
 lab_host pc 192.168.1.50/24
@@ -16,7 +16,7 @@ VK_RETURN=0x0D
 expect_focus() {
   local out
   out=$(drv_ok "$1" focus)
-  check "$1" "$out" "r['id']==int(v[0]) and r['child']" "$2"
+  expect_json "$1" "$out" id eq "$2" child eq true
 }
 
 gui_app_start
@@ -39,7 +39,7 @@ gui_wait_search_end
 drv_ok "type a bad address" type "$GUI_EDIT" "kasa" >/dev/null
 drv_ok "Enter" key "$VK_RETURN" >/dev/null
 out=$(drv_ok "warning for Enter" message-box 5000)
-check "Enter warns of a bad address" "$out" "r['text']==v[0]" "$T_BAD_ADDRESS"
+expect_json "Enter warns of a bad address" "$out" text is "$T_BAD_ADDRESS"
 drv_ok "main window in front again" foreground "$GUI_MAIN" >/dev/null
 expect_focus "focus back in the address field" "$GUI_EDIT"
 

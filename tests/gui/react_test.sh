@@ -5,7 +5,7 @@
 # bringing no extra request or log line. Each event is made right after a tick, so that what follows
 # within 3 s is the reaction and not the next tick.
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
 lab_init
 lab_host pc 192.168.1.50/24
