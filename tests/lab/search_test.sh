@@ -18,7 +18,7 @@ lab_host other 10.9.0.7/24
 # out the 550 ms connect limit, as for a spoofed sender.
 lab_host flood 192.168.1.101/24 192.168.1.102/24 192.168.1.103/24 192.168.1.104/24 192.168.1.105/24 \
   192.168.1.106/24 192.168.1.107/24 192.168.1.108/24
-lab_exec flood nft -f - <<<'table inet lab { chain input { type filter hook input priority 0; tcp dport 8787 drop; } }'
+lab_exec flood nft 'add table inet lab; add chain inet lab input { type filter hook input priority 0; }; add rule inet lab input tcp dport 8787 drop'
 lab_hosts_entry client "192.168.1.30 KASA.local"
 
 NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı"
