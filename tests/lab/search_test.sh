@@ -95,8 +95,8 @@ scenarios() {
   lab_sim_start reg20 "$LAB_DIR/flooded.$b.log" --name KASA --offer-delay-ms 300
   out=$(lab_ekdiag "$b" client find --name "")
   lab_sims_stop
-  lab_expect "$b offer flood from spoofed senders" "$out" \
-    "r['found']==[{'machineName':'KASA','ip':'192.168.1.20'}] and r['elapsedMs']<11500"
+  expect_json "$b offer flood from spoofed senders" "$out" \
+    found eq '[{"machineName":"KASA","ip":"192.168.1.20"}]' elapsedMs lt 11500
 
   # A register in another subnet of the wire hears only the all-ones broadcast; its offer finds it.
   lab_sim_start other "$LAB_DIR/other.$b.log" --name KASA-OTHER
