@@ -77,3 +77,10 @@ std::vector<std::string> edgeCandidates(const EdgeRoots& roots, PathStyle style)
 std::vector<std::string> edgeCandidates(const EdgeRoots& roots) {
   return edgeCandidates(roots, nativePathStyle());
 }
+
+std::string firstExistingEdge(const std::vector<std::string>& candidates) {
+  for (const auto& candidate : candidates) {
+    if (fileSize(candidate)) return candidate;
+  }
+  return {};
+}

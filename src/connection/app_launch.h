@@ -38,6 +38,9 @@ struct EdgeRoots {
 EdgeRoots edgeRootsFromEnvironment();
 
 // <root>\Microsoft\Edge\Application\msedge.exe for each non-empty root, in the order of EdgeRoots.
-// Which of them exists is the launcher's question.
 std::vector<std::string> edgeCandidates(const EdgeRoots& roots, PathStyle style);
 std::vector<std::string> edgeCandidates(const EdgeRoots& roots);
+
+// The first candidate that exists as a file (a folder of that name does not count); "" when none
+// does. The launcher starts it, and ekdiag's doctor reports it.
+std::string firstExistingEdge(const std::vector<std::string>& candidates);

@@ -9,10 +9,12 @@
 
 #include "connection/connection_log.h"
 #include "connection/pairing_record.h"
+#include "connection/time_limits.h"
 #include "discovery/address.h"
 #include "discovery/probe.h"
 #include "discovery/search.h"
 #include "discovery/selection.h"
+#include "texts/texts.h"
 
 namespace {
 

@@ -10,10 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "connection/time_limits.h"
 #include "discovery/discovery.h"
 #include "os/context.h"
-#include "texts/texts.h"
 
 // One finished search or typed check, with the warning text that belongs to it (a failed typed
 // check's firewall hint), so that the hint can never end up beside another result's message.

@@ -7,8 +7,8 @@
 
 #include "connection/data_folder.h"
 #include "discovery/address.h"
+#include "os/ascii.h"
 #include "os/files.h"
-#include "os/hex_digit.h"
 #include "os/json_text.h"
 #include "os/utf8.h"
 
@@ -88,20 +88,6 @@ std::string withReadableUnicode(std::string_view text) {
   return out;
 }
 
-// Key lookup. The record's reader matches a key exactly or, failing that, without regard to case. With
-// two keys that differ in more than case, a key that matches one of them case-insensitively can match no
-// other, so both rules pick the same field and every matching key assigns in document order: in
-// {"ip": "a", "IP": "b"} the later "IP" wins. Both names are ASCII, and no other character folds to
-// one of their letters, so ASCII case folding is the whole rule.
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // SAX events to a Pair. A key of the top-level object picks the field (or none), and a string value at
 // that level goes to the field its key picked; a value always follows its key directly, so no other
 // event needs to reset the choice. Keys and values inside nested containers sit deeper and are skipped,
@@ -121,11 +107,16 @@ struct PairReader {
     if (Depth == 1 && Field != nullptr) *Field = value;
     return true;
   }
+  // Key lookup. The record's reader matches a key exactly or, failing that, without regard to case.
+  // With two keys that differ in more than case, a key that matches one of them case-insensitively
+  // can match no other, so both rules pick the same field and every matching key assigns in document
+  // order: in {"ip": "a", "IP": "b"} the later "IP" wins. Both names are ASCII, and no other character
+  // folds to one of their letters, so ASCII case folding is the whole rule.
   bool key(Json::string_t& name) {
     if (Depth == 1) {
-      Field = sameIgnoringCase(name, "machineName") ? &Decoded.Name
-              : sameIgnoringCase(name, "ip")        ? &Decoded.IP
-                                                    : nullptr;
+      Field = sameIgnoringAsciiCase(name, "machineName") ? &Decoded.Name
+              : sameIgnoringAsciiCase(name, "ip")        ? &Decoded.IP
+                                                         : nullptr;
     }
     return true;
   }

@@ -7,38 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "os/hex_digit.h"
+#include "os/ascii.h"
 #include "os/utf8.h"
 
 namespace {
 
 constexpr std::uint8_t kMappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Strict dotted IPv4: four decimal octets 0..255, no leading zeros, no sign, nothing around them.
-std::optional<Ipv4Bytes> parseDotted(std::string_view text) {
-  Ipv4Bytes out{};
-  std::size_t pos = 0;
-  for (std::size_t octet = 0; octet < 4; ++octet) {
-    if (octet > 0) {
-      if (pos >= text.size() || text[pos] != '.') return std::nullopt;
-      ++pos;
-    }
-    std::size_t start = pos;
-    unsigned value = 0;
-    while (pos < text.size() && isDigit(text[pos]) && pos - start < 3) {
-      value = value * 10 + static_cast<unsigned>(text[pos] - '0');
-      ++pos;
-    }
-    std::size_t digits = pos - start;
-    if (digits == 0 || value > 255) return std::nullopt;
-    if (digits > 1 && text[start] == '0') return std::nullopt;  // 05, 001: ambiguous (octal to some parsers)
-    out[octet] = static_cast<std::uint8_t>(value);
-  }
-  if (pos != text.size()) return std::nullopt;  // a fourth digit, a port, anything after the address
-  return out;
-}
 
 // One side of an IPv6 text (before or after "::"): hex groups split by single colons, the last of
 // which may be a dotted IPv4 tail when tailAllowed. Appends the 16-bit groups; false when malformed.
@@ -52,7 +27,7 @@ bool parseGroups(std::string_view part, bool tailAllowed, std::vector<std::uint1
     if (piece.empty()) return false;
     if (piece.find('.') != std::string_view::npos) {
       if (!last || !tailAllowed) return false;
-      auto v4 = parseDotted(piece);
+      auto v4 = parseDottedIPv4(piece);
       if (!v4) return false;
       groups.push_back(static_cast<std::uint16_t>(((*v4)[0] << 8) | (*v4)[1]));
       groups.push_back(static_cast<std::uint16_t>(((*v4)[2] << 8) | (*v4)[3]));
@@ -124,7 +99,7 @@ std::optional<IpAddress> parseIP(std::string_view text) {
   // A zone ("%eth0") names a link of this computer, which a typed register address never needs.
   if (text.find('%') != std::string_view::npos) return std::nullopt;
   if (text.find(':') != std::string_view::npos) return parseIPv6(text);
-  auto v4 = parseDotted(text);
+  auto v4 = parseDottedIPv4(text);
   if (!v4) return std::nullopt;
   return IpAddress{{v4->begin(), v4->end()}};
 }
@@ -153,7 +128,7 @@ bool hostLabel(std::string_view text) {
   if (text.empty() || text.size() > 63) return false;
   // Bytes of 0x80 and above (any non-ASCII character or stray UTF-8 byte) fail the test below.
   return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '-';
   });
 }
 

@@ -4,23 +4,15 @@
 
 #include <algorithm>
 
-#include "os/hex_digit.h"
+#include "os/ascii.h"
 
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 void fail(HttpResponse& response, HttpError error) {
@@ -42,8 +34,8 @@ void keep(HttpResponse& response, std::string_view data) {
 bool parseStatusLine(HttpResponse& response, std::string_view line) {
   constexpr std::string_view kPrefix = "HTTP/1.";
   if (line.size() < 12 || line.substr(0, kPrefix.size()) != kPrefix) return false;
-  if (!isDigit(line[7]) || line[8] != ' ') return false;
-  if (line[9] < '1' || line[9] > '9' || !isDigit(line[10]) || !isDigit(line[11])) return false;
+  if (!isAsciiDigit(line[7]) || line[8] != ' ') return false;
+  if (line[9] < '1' || line[9] > '9' || !isAsciiDigit(line[10]) || !isAsciiDigit(line[11])) return false;
   if (line.size() > 12 && line[12] != ' ') return false;
   response.Status = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
   return true;
@@ -53,12 +45,12 @@ bool parseStatusLine(HttpResponse& response, std::string_view line) {
 bool contentLength(const HttpResponse& response, bool& present, std::uint64_t& length) {
   present = false;
   for (const auto& [name, value] : response.Headers) {
-    if (!sameText(name, "Content-Length")) continue;
+    if (!sameIgnoringAsciiCase(name, "Content-Length")) continue;
     std::string_view rest = value;
     for (;;) {
       const auto comma = rest.find(',');
       const auto item = trimmed(rest.substr(0, comma));
-      if (item.empty() || item.size() > 18 || !std::all_of(item.begin(), item.end(), isDigit)) return false;
+      if (item.empty() || item.size() > 18 || !std::all_of(item.begin(), item.end(), isAsciiDigit)) return false;
       std::uint64_t number = 0;
       for (const char c : item) number = number * 10 + static_cast<std::uint64_t>(c - '0');
       if (present && number != length) return false;
@@ -76,7 +68,7 @@ bool chunkedLast(const HttpResponse& response, bool& present) {
   present = false;
   std::string_view last;
   for (const auto& [name, value] : response.Headers) {
-    if (!sameText(name, "Transfer-Encoding")) continue;
+    if (!sameIgnoringAsciiCase(name, "Transfer-Encoding")) continue;
     std::string_view rest = value;
     for (;;) {
       const auto comma = rest.find(',');
@@ -89,7 +81,7 @@ bool chunkedLast(const HttpResponse& response, bool& present) {
       rest.remove_prefix(comma + 1);
     }
   }
-  return present && sameText(last, "chunked");
+  return present && sameIgnoringAsciiCase(last, "chunked");
 }
 
 void headersDone(HttpResponse& response) {
@@ -301,7 +293,7 @@ bool bodyReady(const HttpResponse& response) {
 
 std::string_view headerValue(const HttpResponse& response, std::string_view name) {
   for (const auto& [key, value] : response.Headers) {
-    if (sameText(key, name)) return value;
+    if (sameIgnoringAsciiCase(key, name)) return value;
   }
   return {};
 }

@@ -118,6 +118,23 @@ ProbeOutcome probeRegister(const Context& context, const std::string& address, i
   return readResponse(context, socket, headerDeadline, overall);
 }
 
+bool failedBeforeResponse(const ProbeOutcome& outcome) {
+  switch (outcome.Failure) {
+    case ProbeFailure::Refused:
+    case ProbeFailure::ConnectTimedOut:
+    case ProbeFailure::Unreachable:
+    case ProbeFailure::ConnectFailed:
+    case ProbeFailure::RequestNotSent:
+    case ProbeFailure::NoHeadersInTime:
+    case ProbeFailure::ClosedBeforeHeaders:
+      return true;
+    case ProbeFailure::ReceiveFailed:
+      return outcome.Receive == NetStatus::Reset;
+    default:
+      return false;
+  }
+}
+
 std::string probeReason(const ProbeOutcome& outcome) {
   switch (outcome.Failure) {
     case ProbeFailure::None:

@@ -49,6 +49,11 @@ struct ProbeOutcome {
   NetStatus Receive = NetStatus::Ok;     // with ReceiveFailed: the socket's status
 };
 
+// True when the probe failed before any byte of a response came (no connection, or a connection
+// lost or left silent): the address may still be a register whose connection went wrong, unlike
+// one that answered with the wrong status or page.
+bool failedBeforeResponse(const ProbeOutcome& outcome);
+
 // "ok" for a passed probe, otherwise the failure's words as listed above.
 std::string probeReason(const ProbeOutcome& outcome);
 

@@ -1,11 +1,13 @@
-// findMain: the cheap, certain ways first, then the sweep. The sweep is one UDP task, up to 48
-// probe workers and a closer, joined by two bounded queues and one deadline; findMain itself is
-// the only reader of the results.
+// findMain: the cheap, certain ways first, then the sweep. The sweep is one UDP task and up to 48
+// probe workers, joined by two bounded queues and one deadline; the last of them to finish closes
+// the results, and findMain itself is their only reader.
 #include "discovery/search.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "discovery/address.h"
@@ -14,6 +16,7 @@
 #include "discovery/scan_targets.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"
+#include "os/bounded_queue.h"
 
 namespace {
 ScanResult singleResult(const Pair& pair, ScanOutcome outcome) { return scanResultOf(outcome, pair, {pair}); }
@@ -36,30 +39,80 @@ struct ProducerCount {
   }
 };
 
+// The sweep's way out when something throws while it starts its tasks (a thread or a copy that
+// finds no memory): before the tasks are joined, no worker may still wait for work, no task for the
+// deadline, and findMain's hold must be given back, or the join would wait for good.
+struct SweepUnwind {
+  BoundedQueue<std::string>& Work;
+  const Context& Search;
+  ProducerCount& Producers;
+  bool HoldGiven = false;
+
+  void giveHold() {
+    HoldGiven = true;
+    Producers.finishOne();
+  }
+  ~SweepUnwind() {
+    if (HoldGiven) return;
+    Work.close();
+    cancel(Search);
+    giveHold();
+  }
+};
+
 // Which offers are probed. Offers are probed one after another in findMain, so a sender must not
 // be able to spend the deadline on them. An honest register answers each discovery datagram that
 // reaches it once: one per broadcast address plus the one sent to its own address; offers beyond
-// that count are a flood and are dropped unprobed. A sender whose probe failed slowly (it took the
-// connection, then ran into the header or body limit) is not probed again at all. A quick failure
-// (a reset, or a first SYN lost on Wi-Fi) leaves the sender's later offers their chance, so a real
-// register keeps its name when its first connection is lost.
+// that count are a flood and are dropped unprobed. A sender's first offer is probed at once; its
+// repeats wait on the deferred list until no first offer is waiting, so spoofed senders repeating
+// themselves cannot push a real register's offer past the deadline. A repeat is still worth its
+// probe after a failure before any response (a lost or reset connection, a first answer too slow):
+// a real register keeps its name then. A sender that answered with the wrong status or page is
+// not probed again.
 struct OfferGate {
+  enum class Turn { Now, Later, Never };
   std::size_t PerSender;
-  std::map<std::string, std::size_t> Probed{};
+  std::map<std::string, std::size_t> Admitted{};
   std::set<std::string> Refused{};
 
-  bool admit(const std::string& sender) { return !Refused.contains(sender) && ++Probed[sender] <= PerSender; }
-  void failed(const std::string& sender, Clock::duration cost) {
-    if (cost >= kProbeHeaderLimit) Refused.insert(sender);
+  Turn admit(const std::string& sender) {
+    if (Refused.contains(sender)) return Turn::Never;
+    const auto count = ++Admitted[sender];
+    if (count > PerSender) return Turn::Never;
+    return count == 1 ? Turn::Now : Turn::Later;
+  }
+  // A deferred offer, when its turn comes: its sender may have been refused meanwhile.
+  bool stillWanted(const std::string& sender) const { return !Refused.contains(sender); }
+  void failed(const std::string& sender, const ProbeOutcome& outcome) {
+    if (!failedBeforeResponse(outcome)) Refused.insert(sender);
   }
 };
+
+// An item to look at, and whether it is a repeat taken from the deferred list (already admitted).
+struct NextItem {
+  Pair Item;
+  bool Deferred = false;
+};
+
+// Whatever waits in the results first, then a deferred repeat, and only when neither is there, a
+// wait for the results; nullopt once all are used up.
+std::optional<NextItem> nextItem(BoundedQueue<Pair>& results, std::deque<Pair>& deferred) {
+  if (auto item = results.tryPop()) return NextItem{std::move(*item)};
+  if (!deferred.empty()) {
+    NextItem next{std::move(deferred.front()), true};
+    deferred.pop_front();
+    return next;
+  }
+  if (auto item = results.pop()) return NextItem{std::move(*item)};
+  return std::nullopt;
+}
 
 void probeWorker(const Context& search, BoundedQueue<std::string>& work, BoundedQueue<Pair>& results,
                  const SearchSetup& setup) {
   while (auto address = work.pop()) {
     if (done(search)) return;
     const Pair target{"", *address};
-    if (probeObserved(search, target, setup.HttpPort, SearchStage::Sweep, setup.Observer) &&
+    if (probeObserved(search, target, setup.HttpPort, SearchStage::Sweep, setup.Observer).Ok &&
         !results.push(search, target))
       return;
   }
@@ -72,9 +125,11 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
   BoundedQueue<std::string> work(targets.hosts.size());
   const auto workers = std::min<std::size_t>(targets.hosts.size(), kMaxProbeWorkers);
 
-  // Declared after the queues and the count, so that on every way out the tasks are joined first.
+  // Declared after the queues and the count, so that on every way out the tasks are joined first,
+  // and the unwind after the tasks, so that it comes before their join.
   ProducerCount producers{results};
   TaskGroup tasks(setup.StartThread);
+  SweepUnwind unwind{work, search, producers};
   const auto startProducer = [&](std::function<void()> job) {
     producers.addOne();
     const bool started = tasks.start([&producers, job = std::move(job)] {
@@ -91,24 +146,35 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
   }
   for (const auto& host : targets.hosts) work.tryPush(host);  // room for all: never waits
   work.close();
-  producers.finishOne();  // findMain's own hold: from here the last producer closes the results
+  unwind.giveHold();  // findMain's own hold: from here the last producer closes the results
 
   MergeTable table;
   OfferGate offers{targets.broadcasts.size() + 1};
-  while (auto item = results.pop()) {
-    if (item->IP.empty()) continue;
+  std::deque<Pair> deferred;
+  while (auto next = nextItem(results, deferred)) {
+    const Pair& item = next->Item;
+    if (item.IP.empty()) continue;
     // An offer is only a claim: its sender must serve the waiter page too. Repeated offers are
     // probed again, before the merge looks at them, as far as the gate lets them through.
-    if (!item->Name.empty()) {
-      reportOffer(setup.Observer, *item);
-      if (!offers.admit(item->IP)) continue;
-      const auto started = Clock::now();
-      if (!probeObserved(search, *item, setup.HttpPort, SearchStage::Offer, setup.Observer)) {
-        offers.failed(item->IP, Clock::now() - started);
+    if (!item.Name.empty()) {
+      if (next->Deferred) {
+        if (!offers.stillWanted(item.IP)) continue;
+      } else {
+        reportOffer(setup.Observer, item);
+        const auto turn = offers.admit(item.IP);
+        if (turn == OfferGate::Turn::Never) continue;
+        if (turn == OfferGate::Turn::Later) {
+          deferred.push_back(item);
+          continue;
+        }
+      }
+      const auto outcome = probeObserved(search, item, setup.HttpPort, SearchStage::Offer, setup.Observer);
+      if (!outcome.Ok) {
+        offers.failed(item.IP, outcome);
         continue;
       }
     }
-    mergeFinding(table, *item);
+    mergeFinding(table, item);
   }
   tasks.joinAll();
   cancel(search);
@@ -126,13 +192,13 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
   // would connect, but then travel into the record and Edge's URL, which cannot open it. Such a
   // text is passed over here; the name or the sweep finds the register and the record is mended.
   if (canonicalIPv4(savedIP) &&
-      probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer)) {
+      probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer).Ok) {
     return singleResult(Pair{savedName, savedIP}, ScanOutcome::RememberedAddress);
   }
   if (!savedName.empty()) {
     const auto addresses = setup.Lookup ? setup.Lookup(context, savedName) : lookupPairedHost(context, savedName);
     for (const auto& address : addresses) {
-      if (probeObserved(context, Pair{"", address}, setup.HttpPort, SearchStage::Name, setup.Observer)) {
+      if (probeObserved(context, Pair{"", address}, setup.HttpPort, SearchStage::Name, setup.Observer).Ok) {
         return singleResult(Pair{savedName, address}, ScanOutcome::RememberedName);
       }
     }

@@ -11,7 +11,6 @@
 #include "discovery/probe.h"
 #include "discovery/scan_targets.h"
 #include "discovery/search_report.h"
-#include "os/bounded_queue.h"
 #include "os/context.h"
 #include "os/ip_address.h"
 #include "os/task_group.h"

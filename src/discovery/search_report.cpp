@@ -1,11 +1,11 @@
 // The search's report hooks: the probe goes on exactly as verifyPC would run it.
 #include "discovery/search_report.h"
 
-bool probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
-                   const SearchObserver& observer) {
+ProbeOutcome probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
+                           const SearchObserver& observer) {
   const ProbeOutcome outcome = probeRegister(context, target.IP, port);
   if (observer.Probed) observer.Probed(stage, target, outcome);
-  return outcome.Ok;
+  return outcome;
 }
 
 void reportOffer(const SearchObserver& observer, const Pair& offer) {

@@ -23,9 +23,9 @@ struct SearchObserver {
   std::function<void(const Pair& offer)> Offered;  // every offer as parsed, before its probe or any skip
 };
 
-// probeRegister, handing the outcome to the observer when it has a Probed; true exactly when Ok.
-bool probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
-                   const SearchObserver& observer);
+// probeRegister, handing the outcome to the observer when it has a Probed.
+ProbeOutcome probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
+                           const SearchObserver& observer);
 
 // Hands a received offer to the observer when it has an Offered.
 void reportOffer(const SearchObserver& observer, const Pair& offer);

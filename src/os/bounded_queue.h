@@ -50,6 +50,16 @@ class BoundedQueue {
     return item;
   }
 
+  // Next item when one is waiting now; nullopt otherwise, without waiting.
+  std::optional<T> tryPop() {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) return std::nullopt;
+    T item = std::move(items_.front());
+    items_.pop_front();
+    changed_.notify_all();
+    return item;
+  }
+
   // No further pushes; readers drain what is left.
   void close() {
     std::lock_guard lock(mutex_);

@@ -54,8 +54,9 @@ bool appendToFile(const std::string& path, std::string_view text);
 // The size in bytes of the file at path; nullopt when it does not exist or is no ordinary file.
 std::optional<std::uint64_t> fileSize(const std::string& path);
 
-// Renames the file, replacing whatever file already has the new name. False on failure, and then
-// both names are left as they were.
+// Renames the file, replacing whatever file already has the new name, also a read-only one (on
+// Windows its attributes are cleared first). False on failure, and then both names are left as they
+// were.
 bool renameReplacing(const std::string& from, const std::string& to);
 
 // The current local date and time.

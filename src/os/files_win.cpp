@@ -3,25 +3,10 @@
 #include <windows.h>
 
 #include "os/files.h"
+#include "os/scoped_handle_win.h"
 #include "os/wide_text.h"
 
 namespace {
-
-// Closes the handle when it goes out of scope.
-struct FileHandle {
-  HANDLE Value = INVALID_HANDLE_VALUE;
-  explicit FileHandle(HANDLE value) : Value(value) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { release(); }
-  bool valid() const { return Value != INVALID_HANDLE_VALUE; }
-  bool release() {
-    if (!valid()) return true;
-    const bool ok = CloseHandle(Value) != 0;
-    Value = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-};
 
 bool writeAll(HANDLE file, std::string_view text) {
   while (!text.empty()) {
@@ -83,7 +68,7 @@ bool createDirectories(const std::string& path) {
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {
-  FileHandle file(CreateFileW(toWide(path).c_str(), GENERIC_READ,
+  ScopedHandle file(CreateFileW(toWide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::nullopt;
@@ -103,7 +88,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view contents) {
   const std::wstring temporary = toWide(path + ".tmp");
   // A leftover temporary file marked read-only or hidden would refuse CREATE_ALWAYS.
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-  FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  ScopedHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   const bool written = writeAll(file.Value, contents) && FlushFileBuffers(file.Value) != 0;
@@ -118,7 +103,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view contents) {
 
 bool appendToFile(const std::string& path, std::string_view text) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the current end of the file.
-  FileHandle file(CreateFileW(toWide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  ScopedHandle file(CreateFileW(toWide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   const bool written = writeAll(file.Value, text);
@@ -135,7 +120,11 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
 }
 
 bool renameReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  const std::wstring target = toWide(to);
+  // A read-only or hidden file in the way refuses MOVEFILE_REPLACE_EXISTING (access denied), and
+  // the log would never rotate again.
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return MoveFileExW(toWide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 std::tm localNow() {

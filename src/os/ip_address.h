@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 struct IpAddress {
@@ -11,3 +13,6 @@ struct IpAddress {
 };
 
 using Ipv4Bytes = std::array<std::uint8_t, 4>;
+
+// Strict dotted IPv4: four decimal octets 0..255, no leading zeros, no sign, nothing around them.
+std::optional<Ipv4Bytes> parseDottedIPv4(std::string_view text);

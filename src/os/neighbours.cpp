@@ -10,16 +10,6 @@ namespace {
 constexpr unsigned kCompleted = 0x2;  // ATF_COM
 constexpr unsigned kPermanent = 0x4;  // ATF_PERM
 
-bool parseDotted(const std::string& text, Ipv4Bytes& out) {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4) return false;
-  if (a > 255 || b > 255 || c > 255 || d > 255) return false;
-  out = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c),
-         static_cast<std::uint8_t>(d)};
-  return true;
-}
-
 std::vector<std::uint8_t> parseHardware(const std::string& text) {
   std::vector<std::uint8_t> bytes;
   std::istringstream parts(text);
@@ -58,8 +48,10 @@ std::vector<NeighbourEntry> parseProcNetArp(std::string_view text) {
     std::istringstream fields(line);
     std::string ip, type, flags, hardware;
     if (!(fields >> ip >> type >> flags >> hardware)) continue;
+    const auto address = parseDottedIPv4(ip);
+    if (!address) continue;
     NeighbourEntry entry;
-    if (!parseDotted(ip, entry.Address)) continue;
+    entry.Address = *address;
     unsigned bits = 0;
     const auto hex = std::string_view(flags).substr(flags.rfind('x') == std::string::npos ? 0 : flags.rfind('x') + 1);
     std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);

@@ -3,22 +3,12 @@
 #include <ws2tcpip.h>
 
 #include "os/resolver.h"
+#include "os/socket.h"
 #include "os/socket_address.h"
 #include "os/wide_text.h"
 
-namespace {
-// WSAStartup is reference-counted and cheap to repeat; one call for the life of the process.
-bool winsockReady() {
-  static const bool ready = [] {
-    WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  return ready;
-}
-}  // namespace
-
 std::vector<IpAddress> resolveHostBlocking(const std::string& name) {
-  if (!winsockReady()) return {};
+  if (!networkStartup()) return {};  // GetAddrInfoW needs Winsock started
   ADDRINFOW hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

@@ -5,8 +5,10 @@
 
 std::optional<std::thread> tryStartThread(const ThreadStarter& starter, std::function<void()> task) {
   try {
-    if (starter) return starter(std::move(task));
-    return std::thread(std::move(task));
+    if (!starter) return std::thread(std::move(task));
+    auto thread = starter(std::move(task));
+    if (!thread.joinable()) return std::nullopt;  // a starter that made no thread: the task never runs
+    return thread;
   } catch (const std::exception&) {  // std::system_error (no thread), std::bad_alloc
     return std::nullopt;
   }

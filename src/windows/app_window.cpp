@@ -5,6 +5,7 @@
 
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
+#include "connection/time_limits.h"
 #include "os/files.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
@@ -14,6 +15,7 @@
 #include "windows/launcher.h"
 #include "windows/network_events.h"
 #include "windows/overlay.h"
+#include "windows/window_class.h"
 #include "windows/window_text.h"
 
 namespace {
@@ -26,7 +28,6 @@ constexpr int kCentreOffsetX = 325;
 constexpr int kCentreOffsetY = 240;
 
 constexpr UINT_PTR kRescanTimer = 1;
-constexpr UINT kRescanMillis = 15000;
 constexpr UINT_PTR kOverlayTimer = 2;
 constexpr UINT kOverlayMillis = 500;
 // The start-up kick: one shot, long enough for the window to be on screen before the first search
@@ -78,16 +79,7 @@ bool handedOverToRunningInstance() {
 bool registerMainClass(HINSTANCE instance) {
   // Icon id 1 of the program's resources (installer/icon.svg), as both large and small icon.
   const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = winProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = icon;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  windowClass.lpszClassName = kMainWindowClass;
-  windowClass.hIconSm = icon;
-  return RegisterClassExW(&windowClass) != 0;
+  return registerWindowClass(instance, kMainWindowClass, winProc, icon);
 }
 
 // Centred on the primary screen; every length scaled from 96 DPI.
@@ -107,7 +99,7 @@ LRESULT onCreate(HWND window) {
                                   scaled(layout.Width), scaled(layout.Height), layout.Id);
     if (layout.Slot != nullptr) app.*layout.Slot = control;
   }
-  SetTimer(window, kRescanTimer, kRescanMillis, nullptr);
+  SetTimer(window, kRescanTimer, static_cast<UINT>(kRescanInterval.count()), nullptr);
   SetTimer(window, kOverlayTimer, kOverlayMillis, nullptr);
   // The first search starts from the message loop, once the window is up, not inside WM_CREATE.
   SetTimer(window, kStartupTimer, kStartupMillis, nullptr);

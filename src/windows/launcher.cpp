@@ -7,6 +7,7 @@
 
 #include "connection/app_launch.h"
 #include "connection/connection_log.h"
+#include "os/scoped_handle_win.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
 #include "windows/app_state.h"
@@ -14,17 +15,6 @@
 #include "windows/window_text.h"
 
 namespace {
-
-// Closes the handle it holds when it goes out of scope.
-struct ScopedHandle {
-  HANDLE Handle = nullptr;
-  explicit ScopedHandle(HANDLE handle) : Handle(handle) {}
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ~ScopedHandle() {
-    if (Handle != nullptr && Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-  }
-};
 
 // The system's sentence for an error code, without the line break it ends in.
 std::string systemErrorText(DWORD error) {
@@ -51,16 +41,16 @@ bool startDetached(const std::string& program, const std::string& commandLine, D
   ScopedHandle nullDevice(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
                                       nullptr));
-  if (nullDevice.Handle == INVALID_HANDLE_VALUE) {
+  if (!nullDevice.valid()) {
     error = GetLastError();
     return false;
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullDevice.Handle;
-  startup.hStdOutput = nullDevice.Handle;
-  startup.hStdError = nullDevice.Handle;
+  startup.hStdInput = nullDevice.Value;
+  startup.hStdOutput = nullDevice.Value;
+  startup.hStdError = nullDevice.Value;
   // The standard handles only reach the child when handles are inherited. Our sockets are opened
   // non-inheritable, so the null device is all Edge gets from us.
   const std::wstring application = toWide(program);
@@ -78,14 +68,7 @@ bool startDetached(const std::string& program, const std::string& commandLine, D
 
 }  // namespace
 
-std::string edgePath() {
-  for (const std::string& candidate : edgeCandidates(edgeRootsFromEnvironment())) {
-    const DWORD attributes = GetFileAttributesW(toWide(candidate).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      return candidate;
-  }
-  return {};
-}
+std::string edgePath() { return firstExistingEdge(edgeCandidates(edgeRootsFromEnvironment())); }
 
 bool openApp(const std::string& ip) {
   AppState& app = appState();

@@ -12,6 +12,7 @@
 #include "texts/texts.h"
 #include "windows/app_state.h"
 #include "windows/dpi_scale.h"
+#include "windows/window_class.h"
 
 namespace {
 
@@ -28,14 +29,8 @@ constexpr int kTitleBuffer = 256;  // GetWindowTextW units: titles longer than 2
 bool registerOverlayClass(HINSTANCE instance) {
   AppState& app = appState();
   if (app.OverlayClassReady) return true;
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = overlayProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  windowClass.lpszClassName = kOverlayWindowClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  if (!registerWindowClass(instance, kOverlayWindowClass, overlayProc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    return false;
   app.OverlayClassReady = true;
   return true;
 }

@@ -2,6 +2,7 @@
 #include "windows/window_text.h"
 
 #include "os/wide_text.h"
+#include "texts/texts.h"
 #include "windows/app_state.h"
 
 void setText(HWND window, const std::string& text) { SetWindowTextW(window, toWide(text).c_str()); }

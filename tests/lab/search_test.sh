@@ -14,6 +14,11 @@ lab_host reg30 192.168.1.30/24
 lab_host cgnat 100.64.1.5/24
 # Another subnet on the same wire: only the all-ones broadcast reaches it from the client.
 lab_host other 10.9.0.7/24
+# Senders of offers that nobody serves: their SYNs to 8787 are dropped, so each probe of them waits
+# out the 550 ms connect limit, as for a spoofed sender.
+lab_host flood 192.168.1.101/24 192.168.1.102/24 192.168.1.103/24 192.168.1.104/24 192.168.1.105/24 \
+  192.168.1.106/24 192.168.1.107/24 192.168.1.108/24
+lab_exec flood nft 'add table inet lab; add chain inet lab input { type filter hook input priority 0; }; add rule inet lab input tcp dport 8787 drop'
 lab_hosts_entry client "192.168.1.30 KASA.local"
 # The LAN's router at .1, the 192.168.1.x hosts' default route: the all-ones broadcast still leaves the
 # client, and the register in the other subnet is probed through the router.
@@ -81,6 +86,17 @@ scenarios() {
   grep -q '(reset)' "$log" || lab_fail "$b first connection reset: no connection was reset, log: $(cat "$log")"
   expect_json "$b first connection of the remembered register reset" "$out" \
     selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_PAIRED"
+
+  # Eight such senders repeat their offers (three per datagram) ahead of the real register's: only
+  # their first offers are probed before its offer, so it is named well within the deadline.
+  for n in 1 2 3 4 5 6 7 8; do
+    lab_sim_start flood "$LAB_DIR/flood$n.$b.log" --bind 192.168.1.10$n --no-http --offer-repeat 3 --name FAKE$n
+  done
+  lab_sim_start reg20 "$LAB_DIR/flooded.$b.log" --name KASA --offer-delay-ms 300
+  out=$(lab_ekdiag "$b" client find --name "")
+  lab_sims_stop
+  expect_json "$b offer flood from spoofed senders" "$out" \
+    found eq '[{"machineName":"KASA","ip":"192.168.1.20"}]' elapsedMs lt 11500
 
   # A register in another subnet of the wire hears only the all-ones broadcast; its offer finds it.
   lab_sim_start other "$LAB_DIR/other.$b.log" --name KASA-OTHER

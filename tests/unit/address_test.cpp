@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "discovery/address.h"
+#include "test_helpers.h"
 
 namespace {
-
-IpAddress v4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) { return IpAddress{{a, b, c, d}}; }
-
-IpAddress mapped(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
-  return IpAddress{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, a, b, c, d}};
-}
 
 TEST(PrivateIP, FollowsTheRangesAndTheOneLoopbackAddress) {
   struct Case {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -78,11 +79,13 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
     std::optional<std::string> PreviousRotated;  // baglanti.log.1 before the call
     bool RotatedIsFolder;                        // a folder in its place makes the rename fail
     bool WantRotation;
+    bool RotatedReadOnly = false;  // the older baglanti.log.1 marked read-only
   };
   const std::vector<Case> cases = {
       {"one byte below the limit", kLimit - 1, std::nullopt, false, false},
       {"at the limit", kLimit, std::nullopt, false, true},
       {"above the limit, older rotation replaced", kLimit + 4096, older, false, true},
+      {"read-only older rotation replaced", kLimit, older, false, true, true},
       {"rename fails: the line is still written", kLimit, std::nullopt, true, false},
   };
   for (const Case& c : cases) {
@@ -93,6 +96,11 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
     const std::string before(c.LogBytes, 'x');
     writeBytes(log, before);
     if (c.PreviousRotated) writeBytes(rotated, *c.PreviousRotated);
+    if (c.RotatedReadOnly) {
+      // On Windows this sets the read-only attribute.
+      std::filesystem::permissions(rotated, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+    }
     if (c.RotatedIsFolder) {
       createDirectories(rotated);
       writeBytes(joinPath(rotated, "keep"), "x");

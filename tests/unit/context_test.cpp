@@ -6,13 +6,8 @@
 
 #include "os/bounded_queue.h"
 #include "os/context.h"
+#include "test_helpers.h"
 #include "timing_allowance.h"
-
-namespace {
-Millis since(Clock::time_point start) {
-  return std::chrono::duration_cast<Millis>(Clock::now() - start);
-}
-}  // namespace
 
 TEST(Context, ChildEndsWithItsOwnDeadlineButNotBefore) {
   const auto parent = backgroundContext();

@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "discovery/offer.h"
+#include "test_helpers.h"
 
 namespace {
-IpAddress v4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) { return IpAddress{{a, b, c, d}}; }
-
 struct OfferCase {
   const char* Label;
   std::string Datagram;

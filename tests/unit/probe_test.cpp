@@ -8,12 +8,11 @@
 #include "discovery/probe.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
+#include "test_helpers.h"
 #include "timing_allowance.h"
 
 namespace {
-const IpAddress kLoopback{{127, 0, 0, 1}};
 
-Millis since(Clock::time_point start) { return std::chrono::duration_cast<Millis>(Clock::now() - start); }
 
 struct ProbeCase {
   const char* Name;

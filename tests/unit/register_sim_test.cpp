@@ -11,9 +11,9 @@
 #include "discovery/offer.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
+#include "test_helpers.h"
 
 namespace {
-const IpAddress kLoopback{{127, 0, 0, 1}};
 
 // A register-sim with only its UDP responder, on loopback and a port the system picks.
 SimOptions udpOnly(const std::string& name) {

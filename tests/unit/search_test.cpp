@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <system_error>
 
@@ -11,12 +14,11 @@
 #include "discovery/selection.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
+#include "test_helpers.h"
 #include "timing_allowance.h"
 #include "udp_responder.h"
 
 namespace {
-Millis since(Clock::time_point start) { return std::chrono::duration_cast<Millis>(Clock::now() - start); }
-
 struct SearchFixture : ::testing::Test {
   SimServer Sim;
   std::atomic<int> Lookups = 0;
@@ -24,6 +26,7 @@ struct SearchFixture : ::testing::Test {
   std::vector<std::string> LookupAnswer;
   ScanTargets Targets{{"127.0.0.1"}, {}};
   int ThreadsAllowed = -1;  // threads the search may create before creation fails (-1: no limit)
+  bool NoThreadOnFailure = false;  // creation fails by handing back no thread instead of throwing
   std::atomic<int> ThreadsMade = 0;
 
   void startRegister(SimOptions options) {
@@ -47,6 +50,7 @@ struct SearchFixture : ::testing::Test {
     };
     s.StartThread = [this](std::function<void()> task) {
       if (ThreadsAllowed >= 0 && ThreadsMade >= ThreadsAllowed) {
+        if (NoThreadOnFailure) return std::thread();
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       }
       ++ThreadsMade;
@@ -59,6 +63,23 @@ struct SearchFixture : ::testing::Test {
     return findMain(withTimeout(backgroundContext(), limit), savedName, savedIP, setup());
   }
 };
+
+// Runs body on a thread of its own. A search that has not returned within the limit waits for
+// good; the test process ends there, since that search's threads could never be joined.
+template <typename Body>
+void returnsWithin(Millis limit, Body body) {
+  std::promise<void> returned;
+  std::thread runner([&] {
+    body();
+    returned.set_value();
+  });
+  if (returned.get_future().wait_for(limit) == std::future_status::timeout) {
+    ADD_FAILURE() << "the search has not returned after " << limit.count() << " ms";
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  runner.join();
+}
 
 // The result holds this one register, chosen, with this message.
 void expectOnly(const ScanResult& result, const Pair& pair, const char* message) {
@@ -225,6 +246,31 @@ TEST_F(OffersOnly, OffersBeyondOnePerDatagramAreNotProbed) {
   EXPECT_EQ(simConnections(Sim), 2);  // 20 offers, two datagrams
 }
 
+// A sender is probed again only when its probe failed before any response came: a wrong status or
+// page is the sender's answer, and a flood of its offers must not buy further probes.
+struct OfferRetryCase {
+  const char* Name;
+  void (*Fault)(SimOptions&);
+  int Connections;  // two offers, one per discovery datagram
+};
+
+class OfferRetry : public OffersOnly, public testing::WithParamInterface<OfferRetryCase> {};
+
+TEST_P(OfferRetry, FollowsHowTheFirstProbeFailed) {
+  auto options = registerNamed("KASA");
+  GetParam().Fault(options);
+  startRegister(options);
+  EXPECT_EQ(find("", "").Message, kMsgNoneFound);
+  EXPECT_EQ(simConnections(Sim), GetParam().Connections);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, OfferRetry,
+    testing::Values(OfferRetryCase{"status_404", [](SimOptions& o) { o.Status = 404; }, 1},
+                    OfferRetryCase{"title_marker_missing", [](SimOptions& o) { o.LowerTitle = true; }, 1},
+                    OfferRetryCase{"every_connection_reset", [](SimOptions& o) { o.ResetFirst = 1000; }, 2}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
 TEST_F(OffersOnly, TwoOffersFromOneAddressAreEachProbedAndTheFirstNameStays) {
   auto options = registerNamed("KASA");
   options.Udp = false;
@@ -261,6 +307,7 @@ struct ThreadFailureCase {
   const char* Name;
   int ThreadsAllowed;
   std::vector<Pair> Found;
+  bool NoThread = false;  // the starter hands back no thread instead of throwing
 };
 
 class SearchThreadFailure : public SearchFixture, public testing::WithParamInterface<ThreadFailureCase> {};
@@ -269,9 +316,9 @@ TEST_P(SearchThreadFailure, EndsNormallyWithWhatItHas) {
   const auto& c = GetParam();
   startRegister(registerNamed("KASA"));
   ThreadsAllowed = c.ThreadsAllowed;
+  NoThreadOnFailure = c.NoThread;
   Targets.hosts.assign(5, "127.0.0.1");
-  const auto result = find("", "");
-  EXPECT_EQ(result.Found, c.Found);
+  returnsWithin(Millis(15000), [&] { EXPECT_EQ(find("", "").Found, c.Found); });
   EXPECT_EQ(ThreadsMade, c.ThreadsAllowed);
 }
 
@@ -279,8 +326,26 @@ INSTANTIATE_TEST_SUITE_P(
     Search, SearchThreadFailure,
     testing::Values(ThreadFailureCase{"no_task_at_all", 0, {}},
                     ThreadFailureCase{"udp_task_only", 1, {{"KASA", "127.0.0.1"}}},
-                    ThreadFailureCase{"udp_task_and_two_workers", 3, {{"KASA", "127.0.0.1"}}}),
+                    ThreadFailureCase{"udp_task_and_two_workers", 3, {{"KASA", "127.0.0.1"}}},
+                    ThreadFailureCase{"no_thread_handed_back", 0, {}, true},
+                    ThreadFailureCase{"udp_task_only_then_no_thread", 1, {{"KASA", "127.0.0.1"}}, true}),
     [](const auto& param) { return std::string(param.param.Name); });
+
+TEST_F(SearchFixture, ThrowWhileStartingTheSweepEndsItsTasksAndReturns) {
+  // Something thrown after the UDP task and a worker are running and before the work queue is
+  // closed (a thread or a copy without memory): the search still ends its tasks and passes it on.
+  startRegister(registerNamed("KASA"));
+  Targets.hosts.assign(5, "127.0.0.1");
+  auto search = setup();
+  search.StartThread = [this](std::function<void()> task) {
+    if (ThreadsMade == 2) throw 7;  // not a std::exception: no starter's guard holds it back
+    ++ThreadsMade;
+    return std::thread(std::move(task));
+  };
+  returnsWithin(Millis(5000), [&] {
+    EXPECT_THROW(findMain(withTimeout(backgroundContext(), Millis(13000)), "", "", search), int);
+  });
+}
 
 // A listener that never accepts: every connect completes through its backlog and each probe then
 // waits for headers until the 1.2 s limit or the deadline. The bounds below are the rules' own

@@ -8,12 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "test_helpers.h"
 #include "timing_allowance.h"
 
 namespace {
-const IpAddress kLoopback{{127, 0, 0, 1}};
 
-Millis since(Clock::time_point start) { return std::chrono::duration_cast<Millis>(Clock::now() - start); }
 
 Clock::time_point in(int ms) { return Clock::now() + Millis(ms); }
 

@@ -3,6 +3,7 @@
 
 #include "discovery/udp_find.h"
 #include "os/socket.h"
+#include "test_helpers.h"
 #include "timing_allowance.h"
 #include "udp_responder.h"
 
@@ -14,7 +15,6 @@ std::vector<Pair> drain(BoundedQueue<Pair>& results) {
   return offers;
 }
 
-Millis since(Clock::time_point start) { return std::chrono::duration_cast<Millis>(Clock::now() - start); }
 }  // namespace
 
 TEST(UdpFind, DeliversValidOffersAndDropsTheRest) {

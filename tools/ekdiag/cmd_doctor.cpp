@@ -3,6 +3,7 @@
 // folder, beside baglanti.log, so it can be sent to support.
 #include <iostream>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "connection/data_folder.h"
 #include "doctor_output.h"

@@ -2,16 +2,13 @@
 // name and address given.
 #include <chrono>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "connection/time_limits.h"
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
 #include "discovery/search.h"
 #include "ekdiag.h"
-
-namespace {
-nlohmann::ordered_json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }
-}  // namespace
 
 int runFind(const Args& args) {
   std::optional<std::string> name;

@@ -1,5 +1,7 @@
 // ekdiag record: the pairing record as the program would load it from its data folder.
 #include "connection/data_folder.h"
+#include <nlohmann/json.hpp>
+
 #include "connection/pairing_record.h"
 #include "ekdiag.h"
 

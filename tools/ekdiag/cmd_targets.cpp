@@ -1,5 +1,7 @@
 // ekdiag targets: the sweep targets and broadcast addresses this computer's interfaces give.
 #include "discovery/scan_targets.h"
+#include <nlohmann/json.hpp>
+
 #include "ekdiag.h"
 
 int runTargets(const Args& args) {

@@ -1,11 +1,12 @@
 // The doctor's JSON: the field names documented in docs/troubleshooting.md, kept stable for scripts.
+#include <nlohmann/json.hpp>
+
 #include "discovery/probe_class.h"
 #include "doctor_output.h"
+#include "ekdiag.h"
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-Json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }
 
 Json findingJson(const HostFinding& host) {
   return {{"ip", host.IP},

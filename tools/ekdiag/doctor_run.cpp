@@ -14,7 +14,6 @@
 #include "discovery/search.h"
 #include "discovery/selection.h"
 #include "doctor_addresses.h"
-#include "doctor_edge.h"
 #include "doctor_record.h"
 #include "os/neighbours.h"
 
@@ -170,7 +169,7 @@ DoctorReport collectDiagnosis(const std::string& dataFolder) {
   report.Conclusion = diagnose(DiagnosisInput{report.Result, report.Remembered, report.NameAnswers, sweep, report.Offers});
 
   report.EdgeCandidates = edgeCandidates(edgeRootsFromEnvironment());
-  report.EdgePath = existingEdge(report.EdgeCandidates);
+  report.EdgePath = firstExistingEdge(report.EdgeCandidates);
   report.ElapsedMs = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
   return report;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 namespace {
 struct Command {
@@ -23,6 +24,8 @@ constexpr const char* kUsage =
     "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record |\n"
     "       doctor [--json] [--pause] | pair ADDRESS";
 }  // namespace
+
+nlohmann::ordered_json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }
 
 void printJson(const nlohmann::ordered_json& object) {
   std::cout << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';

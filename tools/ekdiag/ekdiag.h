@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "discovery/discovery.h"
 
 using Args = std::vector<std::string>;
 
@@ -26,6 +28,9 @@ int runPair(const Args& args);
 // Writes the object as one line of UTF-8 JSON on stdout, keys in the order given (invalid bytes
 // become U+FFFD).
 void printJson(const nlohmann::ordered_json& object);
+
+// {"machineName":..,"ip":..}, as every command writes a register.
+nlohmann::ordered_json pairJson(const Pair& pair);
 
 // Writes the sentence on stderr and returns kExitUsage.
 int usageError(const std::string& sentence);

@@ -33,7 +33,8 @@ std::string simUsage() {
          "[--no-length]\n"
          "  [--continue] [--bare-lf] [--silent] [--reset-first N] [--header-delay-ms N] [--body-delay-ms N]\n"
          "  [--slow-headers] [--slow-body] [--slow-from N] [--slow-bytes N] [--slow-interval-ms N]\n"
-         "  [--offer-text TEXT] [--offer-size N] [--offer-repeat N] [--offer-junk N]\n"
+         "  [--offer-text TEXT] [--offer-size N] [--offer-repeat N] [--offer-delay-ms N]\n"
+         "  [--offer-junk N]\n"
          "--quiet: no log lines on stderr. --reset-first N resets the first N connections after reading\n"
          "their request. --slow-headers sends the headers one byte per --slow-interval-ms. --offer-junk N\n"
          "answers each discovery datagram with N invalid datagrams of mixed kinds after its offers\n"
@@ -135,6 +136,8 @@ std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std
       ok = number(0, 65507, options.OfferSize);
     } else if (flag == "--offer-repeat") {
       ok = number(0, 1000, options.OfferRepeat);
+    } else if (flag == "--offer-delay-ms") {
+      ok = number(0, kMaxMs, options.OfferDelayMs);
     } else if (flag == "--offer-junk") {
       ok = number(0, 1000000, options.OfferJunk);
     } else {

@@ -46,6 +46,7 @@ struct SimOptions {
   std::optional<std::string> OfferText;  // sent as it is instead of the offer
   std::size_t OfferSize = 0;             // the reply padded with 'x' to this many bytes
   int OfferRepeat = 1;                   // replies per discovery datagram
+  int OfferDelayMs = 0;                  // pause before answering a discovery datagram
   int OfferJunk = 0;  // junk datagrams per discovery datagram, after the offers (see simJunkOffer)
 };
 

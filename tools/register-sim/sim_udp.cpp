@@ -24,6 +24,7 @@ void udpLoop(SimState& state) {
                                  std::to_string(datagram.Length) + " bytes");
       continue;
     }
+    if (state.Options.OfferDelayMs > 0 && !sleepFor(state.Stop, Millis(state.Options.OfferDelayMs))) break;
     for (int i = 0; i < state.Options.OfferRepeat; ++i) sendTo(state.UdpSocket, datagram.From, offer);
     int junk = 0;
     for (; junk < state.Options.OfferJunk; ++junk) {
