@@ -2,6 +2,7 @@
 // "completed or not": stale entries count as completed, incomplete and failed ones as not.
 #include "os/files.h"
 #include "os/neighbours.h"
+#include "os/neighbours_system.h"
 
 NeighbourTable readNeighbours() {
   NeighbourTable table;
@@ -11,3 +12,6 @@ NeighbourTable readNeighbours() {
   table.Entries = parseProcNetArp(*text);
   return table;
 }
+
+// Linux offers no unprivileged way to make the kernel forget an entry and ask again.
+std::optional<bool> systemResolveNeighbour(const Ipv4Bytes&) { return std::nullopt; }
