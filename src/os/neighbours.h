@@ -1,5 +1,5 @@
 // The system's IPv4 neighbour (ARP) table: which addresses on the local links answered address
-// resolution. Linux reads /proc/net/arp, Windows GetIpNetTable2.
+// resolution, and how recently. Linux reads rtnetlink (or /proc/net/arp), Windows GetIpNetTable2.
 #pragma once
 
 #include <cstdint>
@@ -48,9 +48,10 @@ std::string hardwareText(const std::vector<std::uint8_t>& hardware);
 std::vector<NeighbourEntry> parseProcNetArp(std::string_view text);
 
 // Asks the system afresh whether `address` answers address resolution now (Windows: ResolveIpNetEntry2,
-// which flushes the entry and sends a new request). nullopt where the platform gives no fresh evidence
-// (Linux; Wine, whose ResolveIpNetEntry2 is a stub that aborts the process), or when `limit` ran out
-// before the system answered.
+// which flushes the entry and sends a new request; Linux: the same through rtnetlink, for an address
+// the table holds and with CAP_NET_ADMIN). nullopt where the platform gives no fresh evidence (Linux
+// without the privilege; Wine, whose ResolveIpNetEntry2 is a stub that aborts the process), or when
+// `limit` ran out before the system answered.
 std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit);
 
 // The system call behind resolveNeighbourNow, replaceable so tests can stand in for it; it may block.
