@@ -16,11 +16,11 @@ struct InterfaceAddress {
 enum class AdapterKind { Ethernet, Wireless, Tunnel, Loopback, Other };  // Tunnel: VPN, PPP, tunnels
 
 struct InterfaceRecord {
-  std::string Name;  // as the system shows it: "Wi-Fi", "Ethernet 2" (FriendlyName) / "eth0"
-  AdapterKind Kind = AdapterKind::Other;
   bool Up = false;
   bool Loopback = false;
   std::vector<InterfaceAddress> Addresses;
+  std::string Name;  // as the system shows it: "Wi-Fi", "Ethernet 2" (FriendlyName) / "eth0"
+  AdapterKind Kind = AdapterKind::Other;
   std::vector<IpAddress> Gateways;  // IPv4 default gateways of this adapter
 };
 
