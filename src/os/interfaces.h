@@ -19,9 +19,9 @@ struct InterfaceRecord {
   bool Up = false;
   bool Loopback = false;
   std::vector<InterfaceAddress> Addresses;
-  std::string Name;  // as the system shows it: "Wi-Fi", "Ethernet 2" (FriendlyName) / "eth0"
+  std::string Name{};  // as the system shows it: "Wi-Fi", "Ethernet 2" (FriendlyName) / "eth0"
   AdapterKind Kind = AdapterKind::Other;
-  std::vector<IpAddress> Gateways;  // IPv4 default gateways of this adapter
+  std::vector<IpAddress> Gateways{};  // IPv4 default gateways of this adapter (brace initialisers may leave it out)
 };
 
 // The interfaces in the order the system lists them; an enumeration error yields none.
