@@ -67,8 +67,8 @@ scenarios() {
   # ---- A register switched off a moment ago --------------------------------------------------------
   lab_link_down fw20
   lab_link_up off21
-  fresh_start
-  expect_json "$b pairing before the switch-off" "$(lab_ekdiag "$b" client pair 192.168.1.21)" ok eq true
+  fresh_start KASA 192.168.1.21
+  expect_json "$b register answers before the switch-off" "$(lab_ekdiag "$b" client probe 192.168.1.21)" ok eq true
   lab_link_down off21
   doctor "$b" "register switched off"
   switched_off_check "$b"
