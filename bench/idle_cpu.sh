@@ -13,7 +13,7 @@ export EK_SOURCE_DIR=$root
 export EK_NATIVE_BIN=$(cd "${BUILD:-$root/build/native}/tools" && pwd)
 export EK_WINDOWS_BUILD=$(cd "${WINDOWS_BUILD:-$root/build/windows}" && pwd)
 export EK_SCREENSHOT_DIR=$(mktemp -d)
-source "$root/tests/gui/gui_lab"
+source "$root/tests/lib/gui.sh"
 
 lab_init
 lab_host pc 192.168.1.50/24

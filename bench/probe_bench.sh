@@ -5,7 +5,7 @@
 #
 #   bench/probe_bench.sh [RUNS]
 #   env: BUILD (native build tree, default build/native), WINDOWS_BUILD (also time ekdiag.exe under
-#        Wine from that tree), LAB=1 (add the absent-host case; needs root, uses scripts/lab).
+#        Wine from that tree), LAB=1 (add the absent-host case; needs root, uses tests/lib/lab.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-20}
@@ -95,8 +95,8 @@ fi
 
 if [ "${LAB:-0}" = 1 ]; then
   (
-    # shellcheck source=../scripts/lab
-    source "$root/scripts/lab"
+    # shellcheck source=../tests/lib/lab.sh
+    source "$root/tests/lib/lab.sh"
     lab_init
     lab_host client 10.77.0.10/24
     # lab_row LABEL ADDRESS...: one probe per address; prints the row and the reasons seen.
@@ -116,7 +116,7 @@ if [ "${LAB:-0}" = 1 ]; then
     fresh=()
     for i in $(seq "$runs"); do fresh+=("10.77.0.$((100 + i))"); done
     echo
-    echo "Lab (scripts/lab: a client namespace alone on its bridge), $runs probes each, native ekdiag:"
+    echo "Lab (tests/lib/lab.sh: a client namespace alone on its bridge), $runs probes each, native ekdiag:"
     echo
     echo "| case | reason | min | median | p90 | max |"
     echo "|---|---|---|---|---|---|"

@@ -20,7 +20,7 @@ if ! command -v nmap >/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends nmap >/dev/null
 fi
 
-source "$root/scripts/lab"
+source "$root/tests/lib/lab.sh"
 lab_init
 lab_host client 192.168.1.50/24
 lab_host reg 192.168.1.20/24

@@ -68,15 +68,23 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   return foldedA && foldedB && *foldedA == *foldedB;
 }
 
+// Every argument that reads `found` is taken before the call: the order in which arguments are
+// built is unspecified, so `found` may already be moved from when another one is read.
 ScanResult selectRegister(const MergeTable& table, const std::string& savedName) {
   std::vector<Pair> found;
   for (const auto& [ip, pair] : table) found.push_back(pair);
   if (!savedName.empty()) {
     for (const auto& pair : found) {
-      if (!pair.Name.empty() && sameNameIgnoringCase(pair.Name, savedName))
-        return scanResultOf(ScanOutcome::PairedFound, pair, std::move(found));
+      if (!pair.Name.empty() && sameNameIgnoringCase(pair.Name, savedName)) {
+        Pair chosen = pair;
+        return scanResultOf(ScanOutcome::PairedFound, std::move(chosen), std::move(found));
+      }
     }
   }
-  if (found.size() == 1) return scanResultOf(ScanOutcome::SingleFound, found.front(), std::move(found));
-  return scanResultOf(found.empty() ? ScanOutcome::NoneFound : ScanOutcome::SeveralFound, {}, std::move(found));
+  if (found.size() == 1) {
+    Pair only = found.front();
+    return scanResultOf(ScanOutcome::SingleFound, std::move(only), std::move(found));
+  }
+  const ScanOutcome outcome = found.empty() ? ScanOutcome::NoneFound : ScanOutcome::SeveralFound;
+  return scanResultOf(outcome, {}, std::move(found));
 }

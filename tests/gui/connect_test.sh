@@ -3,7 +3,7 @@
 # pairing record, Edge's command line, the desktop-return overlay, a second start, a search asked
 # for by scanStatusMsg, and closing.
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
 lab_init
 lab_host pc 192.168.1.50/24
@@ -43,7 +43,7 @@ grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Connected $REGI
   lab_fail "no log line for the connection: $(cat "$log")"
 grep -Eq "^[0-9-]{10} [0-9:]{8} Opened http://$REGISTER:8787/pc\\?ek=1\$" "$log" ||
   lab_fail "no log line for the launch: $(cat "$log")"
-printf '{\n  "machineName": "",\n  "ip": "%s"\n}' "$REGISTER" | cmp -s - "$GUI_DATA/AnaKasa.json" ||
+pair_record "" "$REGISTER" | cmp -s - "$GUI_DATA/AnaKasa.json" ||
   lab_fail "pairing record: $(cat "$GUI_DATA/AnaKasa.json" 2>&1)"
 echo "log and pairing record: ok"
 
@@ -57,13 +57,11 @@ echo "Edge command line: ok"
 # --- the overlay shows while the waiter application is in front ---
 out=$(drv_ok "overlay shown" wait-window "$GUI_OVERLAY" 3000 visible)
 shot overlay-over-edge
-check "overlay placement" "$out" \
-  "r['rect']==$GUI_OVERLAY_RECT and r['topmost'] and r['title']==v[0] and not r['foreground'] and r['count']==1" \
-  "$T_OVERLAY_TITLE"
+expect_json "overlay placement" "$out" \
+  rect eq "$GUI_OVERLAY_RECT" topmost eq true title is "$T_OVERLAY_TITLE" foreground eq false count eq 1
 out=$(drv_ok "overlay button" texts "$GUI_OVERLAY")
-check "overlay button" "$out" \
-  "[(c['id'], c['class'].lower(), c['text'], c['rect']) for c in r['controls']]
-   == [(106, 'button', v[0], {'x':0,'y':0,'width':180,'height':44})]" "$T_OVERLAY_BUTTON"
+expect_json "overlay button" "$out" controls like "[{\"id\":$GUI_OVERLAY_BUTTON,\"class\":\"Button\",
+  \"rect\":{\"x\":0,\"y\":0,\"width\":$GUI_OVERLAY_WIDTH,\"height\":$GUI_OVERLAY_HEIGHT}}]" controls/0/text is "$T_OVERLAY_BUTTON"
 
 # --- a second start brings the main window forward; the overlay hides behind it ---
 drv_ok "minimise" minimize "$GUI_MAIN" >/dev/null
@@ -72,7 +70,7 @@ status=0
 lab_wine pc "$GUI_APP" 2>>"$LAB_DIR/app.log" || status=$?
 [ "$status" -eq 0 ] || lab_fail "the second instance exited with $status"
 out=$(drv_ok "after the second start" window "$GUI_MAIN")
-check "second instance restores the first" "$out" "r['count']==1 and not r['iconic'] and r['foreground']"
+expect_json "second instance restores the first" "$out" count eq 1 iconic eq false foreground eq true
 drv_ok "overlay hidden behind another window" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
 shot second-instance-overlay-hidden
 echo "overlay hides when another window is in front: ok"
@@ -86,9 +84,9 @@ drv_ok "overlay shown again" wait-window "$GUI_OVERLAY" 3000 visible >/dev/null
 # overlay again: only the press itself can be checked here.
 out=$(drv_ok "press the overlay" click-overlay 5000)
 shot overlay-pressed
-check "overlay press: hidden, then the Windows+D chord" "$out" \
-  "r['visibleBefore'] and [(k['vk'], k['up']) for k in r['keys']] == [(0x5B, False), (0x44, False), (0x44, True), (0x5B, True)]
-   and all(k['injected'] and not k['overlayVisible'] for k in r['keys'])"
+expect_json "overlay press: hidden, then the Windows+D chord" "$out" visibleBefore eq true \
+  keys like '[{"vk":91,"up":false},{"vk":68,"up":false},{"vk":68,"up":true},{"vk":91,"up":true}]' \
+  keys/*/injected each true keys/*/overlayVisible each false
 
 # --- "UYGULAMAYI AÇ" while connected starts Edge again, with the same command line ---
 drv_ok "open again" click "$GUI_BUTTON_OPEN" >/dev/null
@@ -109,8 +107,8 @@ echo "scanStatusMsg wParam 2 starts a search: ok"
 # --- closing the main window ends the program; Edge stays ---
 gui_app_close
 out=$(drv overlay) || true
-check "overlay gone with the program" "$out" "not r['exists']"
+expect_json "overlay gone with the program" "$out" exists eq false
 out=$(drv_ok "Edge still open" window "$GUI_EDGE_TITLE")
-check "Edge still open" "$out" "r['exists'] and r['visible']"
+expect_json "Edge still open" "$out" exists eq true visible eq true
 shot closed
 echo "connect: all scenarios passed"

@@ -8,7 +8,7 @@ set -euo pipefail
 # so that nothing reaches the machine's mounts; the script re-runs itself there. Every lab host
 # command (ip netns exec) starts from a copy of this namespace, so the program and the Wine server
 # that does its renames see the mount as well.
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 lab_private_mounts "$@"
 
 lab_init
@@ -22,7 +22,7 @@ OLD=192.168.1.20
 NEW=192.168.1.30
 # The record names the register at its old address; it now answers at the new one, under its name.
 OLD_RECORD=$LAB_DIR/old-record.json
-printf '{\n  "machineName": "KASA",\n  "ip": "%s"\n}' "$OLD" >"$OLD_RECORD"
+pair_record KASA "$OLD" >"$OLD_RECORD"
 lab_hosts_entry pc "$NEW KASA.local"
 lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
 

@@ -3,7 +3,7 @@
 # scaling sets it). At 96 every position and size is the table's; at 144 each is 1.5 times as
 # large. At both, the labels sit on the window's white background, not on button-face grey.
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
 lab_init
 lab_host pc 192.168.1.50/24
@@ -20,7 +20,7 @@ set_dpi() {
 # of its text ("colours"), and how wide the text of the second label is ("textWidth": its right-most
 # non-white pixel, from the label's left edge), which grows with the font.
 label_pixels() {
-  python3 - "$1" "$2" <<'PY'
+  "$EK_PYTHON" - "$1" "$2" <<'PY'
 import json, sys
 r = json.loads(sys.argv[1])
 data = open(sys.argv[2], 'rb').read()
@@ -53,22 +53,23 @@ for case in "96 315 272 650 470 30 228 314 48" "144 152 152 975 705 45 342 471 7
   set_dpi "$dpi"
   gui_app_start_watched
   out=$GUI_FIRST_TEXTS
-  check "$dpi DPI: window" "$out" "r['rect']=={'x':$wx,'y':$wy,'width':$ww,'height':$wh}"
-  check "$dpi DPI: connect button" "$out" \
-    "r['controls'][4]['rect']=={'x':$bx,'y':$by,'width':$bw,'height':$bh} and r['controls'][4]['id']==101"
+  expect_json "$dpi DPI: window" "$out" rect eq "{\"x\":$wx,\"y\":$wy,\"width\":$ww,\"height\":$wh}"
+  expect_json "$dpi DPI: connect button" "$out" controls/4/id eq "$GUI_BUTTON_SEARCH" \
+    controls/4/rect eq "{\"x\":$bx,\"y\":$by,\"width\":$bw,\"height\":$bh}"
   # Every control scales alike: the address field (30, 320, 300 x 36 at 96 DPI) as one more sample.
-  check "$dpi DPI: address field" "$out" \
-    "r['controls'][7]['rect']=={k: $dpi*v//96 for k, v in {'x':30,'y':320,'width':300,'height':36}.items()}"
+  expect_json "$dpi DPI: address field" "$out" controls/7/rect eq \
+    "{\"x\":$((dpi * 30 / 96)),\"y\":$((dpi * 320 / 96)),\"width\":$((dpi * 300 / 96)),\"height\":$((dpi * 36 / 96))}"
   shot "main-window-${dpi}dpi"
   lab_exec pc import -display "$DISPLAY" -window root -depth 8 "$LAB_DIR/screen.ppm"
   pixels=$(label_pixels "$out" "$LAB_DIR/screen.ppm")
-  check "$dpi DPI: labels on white" "$pixels" "len(r['colours'])==6 and set(r['colours'])=={'#ffffff'}"
+  expect_json "$dpi DPI: labels on white" "$pixels" colours len 6 colours each '"#ffffff"'
   if [ "$dpi" = 96 ]; then
-    text_at_96=$(check "96 DPI: label text drawn" "$pixels" "r['textWidth'] > 50" >/dev/null &&
-      python3 -c 'import json,sys; print(json.loads(sys.argv[1])["textWidth"])' "$pixels")
+    expect_json "96 DPI: label text drawn" "$pixels" textWidth gt 50
+    text_at_96=$(json_get "$pixels" textWidth)
   else
     # The font grows with the DPI like everything else, about 1.5 times, and no more.
-    check "$dpi DPI: font scaled once" "$pixels" "1.3 < r['textWidth'] / $text_at_96 < 1.7"
+    expect_json "$dpi DPI: font scaled once" "$pixels" \
+      textWidth gt "$((text_at_96 * 13 / 10)).$((text_at_96 * 13 % 10))" textWidth lt "$((text_at_96 * 17 / 10)).$((text_at_96 * 17 % 10))"
   fi
   drv_ok "close" close "$GUI_MAIN" >/dev/null
   gui_app_wait_exit 30

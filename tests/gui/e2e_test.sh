@@ -3,7 +3,7 @@
 # the first sweep, a restart on the remembered address, a lost and returning register, a register
 # that moved to a new address, two registers with no record, and a damaged or empty record.
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
 lab_init
 lab_host pc 192.168.1.50/24
@@ -51,14 +51,11 @@ log_since() { tail -n +"$((LOG_MARK + 1))" "$LOG" 2>/dev/null || true; }
 # wait_log EVENT_ERE TIMEOUT_S: waits for a log line since the mark whose event text matches the
 # whole expression; the milliseconds from the mark to that moment go to LOG_AT_MS.
 wait_log() {
-  local pattern="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ($1)\$"
-  local deadline=$((SECONDS + $2))
-  until log_since | grep -Eq "$pattern"; do
-    [ "$SECONDS" -lt "$deadline" ] || lab_fail "no log line /$1/ within $2 s; since the start: $(log_since)"
-    sleep 0.05
-  done
+  poll_until "$2" log_since_has "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ($1)\$" ||
+    lab_fail "no log line /$1/ within $2 s; since the start: $(log_since)"
   LOG_AT_MS=$(($(now_ms) - START_MS))
 }
+log_since_has() { log_since | grep -Eq "$1"; }
 # log_count EVENT_ERE: how many log lines since the mark match.
 log_count() { log_since | grep -Ec "^[0-9-]{10} [0-9:]{8} ($1)\$" || true; }
 
@@ -69,7 +66,7 @@ shot_main() {
   shot "$1"
 }
 expect_record() {
-  printf '{\n  "machineName": "%s",\n  "ip": "%s"\n}' "$1" "$2" | cmp -s - "$RECORD" ||
+  pair_record "$1" "$2" | cmp -s - "$RECORD" ||
     lab_fail "pairing record, expected ($1, $2): $(cat "$RECORD" 2>&1)"
   echo "pairing record ($1, $2): ok"
 }

@@ -3,7 +3,7 @@
 # name, or cannot start; then, with a working Edge, the back-to-desktop button made again after it
 # was destroyed, and "UYGULAMAYI AÇ" after the connection was lost.
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
 lab_init
 # Two registers: the remembered one, and one to move to by typed address.
@@ -35,7 +35,7 @@ all_edge_starts() { echo $(($(edge_starts "$P86") + $(edge_starts "$PF") + $(edg
 # A start connects at once: the record names the register, whose address answers.
 start_connected() {
   mkdir -p "$GUI_DATA"
-  printf '{\n  "machineName": "KASA20",\n  "ip": "192.168.1.20"\n}' >"$GUI_DATA/AnaKasa.json"
+  pair_record KASA20 192.168.1.20 >"$GUI_DATA/AnaKasa.json"
   rm -f "$LOG"
   gui_app_start
   gui_wait_lines_matching "$LOG" " Connected 192\.168\.1\.20 $T_REMEMBERED\$" 1 30
@@ -72,7 +72,7 @@ then_folder_first() {
   gui_wait_lines "$LAD/msedge-commands.log" 2 10
   out=$(drv_ok "a new overlay over Edge" wait-window "$GUI_OVERLAY" 5000 visible)
   shot overlay-made-again
-  check "a new overlay over Edge" "$out" "r['count']==1 and r['topmost'] and r['rect']==$GUI_OVERLAY_RECT"
+  expect_json "a new overlay over Edge" "$out" count eq 1 topmost eq true rect eq "$GUI_OVERLAY_RECT"
   ! grep -q "Desktop button" "$LOG" || lab_fail "the overlay could not be made again: $(cat "$LOG")"
   echo "overlay made again after it was destroyed: ok"
 
@@ -80,11 +80,11 @@ then_folder_first() {
   kill "${SIM_PID[@]}"
   wait "${SIM_PID[@]}" 2>/dev/null || true
   out=$(gui_type_address 192.168.1.99 message-box 10000 --keep)
-  check "typed address without a server" "$out" "r['text'].startswith(v[0])" "$T_NO_PAGE"
+  expect_json "typed address without a server" "$out" text starts "$T_NO_PAGE"
   drv_ok "close the warning" message-box 2000 >/dev/null
   drv_ok "open after the connection was lost" click "$GUI_BUTTON_OPEN" >/dev/null
   out=$(drv_ok "open after the connection was lost" message-box 5000)
-  check "open after the connection was lost warns" "$out" "r['text']==v[0]" "$T_OPEN_FIRST"
+  expect_json "open after the connection was lost warns" "$out" text is "$T_OPEN_FIRST"
   out=$(drv message-box 1500) && lab_fail "a second box came: $out"
   [ "$(all_edge_starts)" -eq 2 ] || lab_fail "Edge was started while not connected: $(all_edge_starts) starts"
   echo "UYGULAMAYI AÇ after the connection was lost warns and launches nothing: ok"
@@ -105,7 +105,7 @@ for row in "${CASES[@]}"; do
   if [ "$box" != - ]; then
     out=$(drv_ok "$name: warning" message-box 10000 --keep)
     shot "$name-warning"
-    check "$name: warning" "$out" "r['text']==v[0] and r['owner']==v[1]" "${!box}" "$GUI_MAIN"
+    expect_json "$name: warning" "$out" text is "${!box}" owner is "$GUI_MAIN"
     drv_ok "$name: close the warning" message-box 2000 >/dev/null
   else
     out=$(drv message-box 1500) && lab_fail "$name: a warning box came: $out"

@@ -3,7 +3,7 @@
 # the first texts and the placement, maximising and resizing, the warnings, a typed address where
 # nothing answers, the second instance, closing.
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
 lab_init
 lab_host pc 192.168.1.50/24
@@ -14,24 +14,22 @@ gui_init pc
 # --- a start while another process holds the single-instance mutex and no main window exists
 # (the first instance still starting): it ends at once, without a window or a message ---
 out=$(drv_ok "start while the mutex is held" start-holding-mutex "$GUI_MUTEX" 20000 "Z:${GUI_APP//\//\\}")
-check "a start while the mutex is held ends at once without a window" "$out" \
-  "r['ended'] and r['exitCode']==0 and not r['windowSeen']"
+expect_json "a start while the mutex is held ends at once without a window" "$out" \
+  ended eq true exitCode eq 0 windowSeen eq false
 out=$(drv mutex "$GUI_MUTEX") && lab_fail "the mutex outlived its holders: $out"
 
 # --- the window as it opens: read the moment it is shown, before the first search changes it ---
 gui_app_start_watched
 out=$GUI_FIRST_TEXTS
 shot startup
-check "title and placement on a ${GUI_SCREEN_WIDTH}x$GUI_SCREEN_HEIGHT screen" "$out" \
-  "r['title']==v[0] and r['rect']=={'x':315,'y':272,'width':650,'height':470}" "$GUI_CAPTION"
-controls_in_place="[(c['class'].lower(), c['text'], c['rect']['x'], c['rect']['y'], c['rect']['width'],
-                      c['rect']['height'], c['id']) for c in r['controls']]"
-check "controls, their first texts and positions" "$out" \
-  "$controls_in_place == $GUI_LAYOUT and all(c['visible'] for c in r['controls'])"
+expect_json "title and placement on a ${GUI_SCREEN_WIDTH}x$GUI_SCREEN_HEIGHT screen" "$out" \
+  title is "$GUI_CAPTION" rect eq "$GUI_MAIN_RECT"
+expect_json "controls, their first texts and positions" "$out" \
+  controls like "$GUI_LAYOUT" controls/*/visible each true
 # The address field scrolls horizontally instead of wrapping (ES_AUTOHSCROLL).
-check "address field style" "$out" "ctl(v[0])['style'] & 0x80 == 0x80" "$GUI_EDIT"
+expect_json "address field style" "$out" "controls/[id=$GUI_EDIT]/style" bits 0x80
 out=$(drv_ok "the running program holds the mutex" mutex "$GUI_MUTEX")
-check "the running program holds the mutex" "$out" "r['exists']"
+expect_json "the running program holds the mutex" "$out" exists eq true
 
 # --- maximising and resizing leave every control where it was (no size handling) ---
 placements=("maximize $GUI_MAIN" "restore $GUI_MAIN" "resize $GUI_MAIN 900 700" "resize $GUI_MAIN 400 300"
@@ -41,19 +39,17 @@ for placement in "${placements[@]}"; do
   drv_ok "$placement" "${how[@]}" >/dev/null
   out=$(drv_ok "after $placement" texts)
   [ "${how[0]}" = maximize ] && shot maximised
-  check "after $placement the controls stay in place" "$out" \
-    "[t[2:] for t in $controls_in_place] == [t[2:] for t in $GUI_LAYOUT]"
+  expect_json "after $placement the controls stay in place" "$out" controls like "$GUI_PLACES"
 done
 out=$(drv_ok "window back in place" window "$GUI_MAIN")
-check "window back in place" "$out" "r['rect']=={'x':315,'y':272,'width':650,'height':470}"
+expect_json "window back in place" "$out" rect eq "$GUI_MAIN_RECT"
 
 # --- "UYGULAMAYI AÇ" before any connection: a warning, and no Edge ---
 drv_ok "open before connecting" click "$GUI_BUTTON_OPEN" >/dev/null
 out=$(drv_ok "open before connecting" message-box 5000 --keep)
 shot warning-open-before-connecting
-check "open before connecting warns" "$out" \
-  "r['caption']==v[0] and r['text']==v[1] and len(r['buttons'])==1 and r['owner']==v[2]" \
-  "$GUI_CAPTION" "$T_OPEN_FIRST" "$GUI_MAIN"
+expect_json "open before connecting warns" "$out" \
+  caption is "$GUI_CAPTION" text is "$T_OPEN_FIRST" buttons len 1 owner is "$GUI_MAIN"
 drv_ok "close the warning" message-box 2000 >/dev/null
 [ ! -e "$GUI_EDGE_LOG" ] || lab_fail "open before connecting started Edge: $(cat "$GUI_EDGE_LOG")"
 
@@ -64,8 +60,8 @@ shot search-not-found
 # --- a typed address where no waiter server answers ---
 out=$(gui_type_address 192.168.1.99 message-box 10000 --keep)
 shot warning-no-waiter-page
-check "typed address without a server warns" "$out" \
-  "r['text']==v[0]+'\n\n'+v[1] and r['owner']==v[2]" "$T_NO_PAGE" "$T_FIREWALL" "$GUI_MAIN"
+expect_json "typed address without a server warns" "$out" \
+  text is "$T_NO_PAGE"$'\n\n'"$T_FIREWALL" owner is "$GUI_MAIN"
 drv_ok "close the warning" message-box 2000 >/dev/null
 gui_expect_texts "typed address without a server: texts" "$T_LOST" "$T_NO_PAGE"
 
@@ -73,7 +69,7 @@ gui_expect_texts "typed address without a server: texts" "$T_LOST" "$T_NO_PAGE"
 drv_ok "type a public address" type "$GUI_EDIT" 8.8.8.8 >/dev/null
 drv_ok "connect by address" click "$GUI_BUTTON_CONNECT" >/dev/null
 out=$(drv_ok "public address" message-box 5000)
-check "public address warns" "$out" "r['text']==v[0]" "$T_BAD_ADDRESS"
+expect_json "public address warns" "$out" text is "$T_BAD_ADDRESS"
 
 # The log holds both outcomes; nothing was remembered and no Edge was started.
 log=$GUI_DATA/baglanti.log
@@ -94,8 +90,8 @@ lab_wine pc "$GUI_APP" 2>>"$LAB_DIR/app.log" || status=$?
 [ "$status" -eq 0 ] || lab_fail "the second instance exited with $status"
 out=$(drv_ok "after the second start" window "$GUI_MAIN")
 shot second-instance
-check "second instance restores the first" "$out" \
-  "r['count']==1 and not r['iconic'] and r['visible'] and r['foreground'] and r['rect']['x']==315"
+expect_json "second instance restores the first" "$out" \
+  count eq 1 iconic eq false visible eq true foreground eq true rect eq "$GUI_MAIN_RECT"
 kill -0 "$GUI_APP_PID" 2>/dev/null || lab_fail "the first instance ended"
 
 # --- closing the window ends the program with status 0 ---

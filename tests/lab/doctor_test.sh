@@ -25,25 +25,16 @@ table inet lab {
 }
 NFT
 
-# doctor BUILD LABEL EXIT JSON-CONDITION VERDICT TEXT...: one doctor run on the client with --json.
-# The exit status, the verdict code and the condition over `r` must hold, and the saved text report
-# must hold every TEXT.
+# doctor BUILD LABEL EXIT VERDICT TEXT...: one doctor run on the client with --json. The exit status,
+# the verdict code and the conditions in WANT (PATH OP VALUE triples, tests/lib/json_check.py) must
+# hold, and the saved text report must hold every TEXT.
 doctor() {
-  local build=$1 label="$1 $2" want_exit=$3 condition=$4 code=$5; shift 5
+  local build=$1 label="$1 $2" want_exit=$3 code=$4; shift 4
   local status=0 out
   out=$(lab_tool "$build" client ekdiag doctor --json) || status=$?
   [ "$status" -eq "$want_exit" ] || lab_fail "$label: exit $status, expected $want_exit: $out"
   LAST_JSON=$out
-  python3 - "$label" "$out" "$code" "$condition" <<'PY' || lab_fail "$label"
-import json, sys
-label, output, code, condition = sys.argv[1:5]
-r = json.loads(output)
-alive = {h['ip']: h['class'] for h in r['sweep']['alive']}
-if r['verdict']['code'] != code or not eval(condition) or not r['elapsedMs'] < 13000:
-    print(f"{label}: unexpected result {output}", file=sys.stderr)
-    sys.exit(1)
-print(f"{label}: ok ({code}, {r['elapsedMs']} ms)")
-PY
+  expect_json "$label" "$out" verdict/code is "$code" "${WANT[@]}" elapsedMs lt 13000
   local report=$DATA/tanilama.txt text flat
   [ -f "$report" ] || lab_fail "$label: no tanilama.txt in $DATA"
   # Long sentences are wrapped: the texts are looked for with every run of white space as one space.
@@ -74,64 +65,62 @@ scenarios() {
   printf '%s\n' "2026-01-05 09:00:00 Connected 192.168.1.20 Kayıtlı ana kasa bulundu" \
     "2026-01-05 11:40:26 Not connected ANA KASA BULUNAMADI" >"$DATA/baglanti.log"
   lab_sim_start reg20 "$LAB_DIR/good.$b.log" --name KASA
-  doctor "$b" "register good" 0 \
-    "r['remembered']['class']=='register' and not r['sweep']['ran'] and r['record']['logTail'][-1].endswith('Not connected ANA KASA BULUNAMADI')" \
-    connected-by-record "192.168.1.20" "nothing to do" '"Kayıtlı ana kasa bulundu"' "11:40:26 Not connected"
+  WANT=(remembered/class is register sweep/ran eq false record/logTail/-1 ends "Not connected ANA KASA BULUNAMADI")
+  doctor "$b" "register good" 0 connected-by-record "192.168.1.20" "nothing to do" '"Kayıtlı ana kasa bulundu"' "11:40:26 Not connected"
   lab_sims_stop
   rm -f "$DATA/baglanti.log"
 
   set_record KASA 192.168.1.99
   lab_sim_start reg30 "$LAB_DIR/moved.$b.log" --name KASA
-  doctor "$b" "register moved" 0 \
-    "r['remembered']['class']=='no-answer' and [(a['ip'],a['class']) for a in r['nameLookup']['answers']]==[('192.168.1.30','register')]" \
-    found-by-name "192.168.1.30" "fixed address"
+  WANT=(remembered/class is no-answer nameLookup/answers like '[{"ip":"192.168.1.30","class":"register"}]')
+  doctor "$b" "register moved" 0 found-by-name "192.168.1.30" "fixed address"
   lab_sims_stop
 
   set_record
   lab_sim_start reg20 "$LAB_DIR/two-a.$b.log" --name KASA
   lab_sim_start reg3 "$LAB_DIR/two-b.$b.log" --name KASA2
-  doctor "$b" "two registers" 1 \
-    "alive.get('192.168.1.3')=='register' and alive.get('192.168.1.20')=='register' and r['sweep']['counts']['register']==2 and list(alive)==sorted(alive, key=lambda a: [int(x) for x in a.split('.')])" \
-    several-registers "192.168.1.3 (KASA2)" "192.168.1.20 (KASA)" "IP İLE BAĞLAN"
+  # Every host on the wire is alive, listed in address order (.3 before .20, unlike text order).
+  WANT=('sweep/alive/[ip=192.168.1.3]/class' is register 'sweep/alive/[ip=192.168.1.20]/class' is register
+    sweep/counts/register eq 2 sweep/alive/*/ip eq '["192.168.1.3","192.168.1.20","192.168.1.30","192.168.1.40","192.168.1.60"]')
+  doctor "$b" "two registers" 1 several-registers "192.168.1.3 (KASA2)" "192.168.1.20 (KASA)" "IP İLE BAĞLAN"
   lab_sims_stop
 
   # A damaged AnaKasa.json: the address comes from the older AnaKasa.txt, as in the program.
   set_record
   printf '{"machineName": "KASA", "ip": ' >"$DATA/AnaKasa.json"
   printf '192.168.1.20\r\nKASA\r\n' >"$DATA/AnaKasa.txt"
-  doctor "$b" "port 8787 closed" 1 \
-    "r['record']['json']['state'].startswith('damaged') and r['record']['txt']['state']=='ok' and r['record']['loaded']=={'machineName':'KASA','ip':'192.168.1.20'} and r['remembered']['class']=='refused' and alive.get('192.168.1.20')=='refused' and r['sweep']['counts']['refused']>=4" \
-    port-closed "192.168.1.20 is on the network" "start the waiter server" "damaged or empty (ignored)"
+  WANT=(record/json/state starts damaged record/txt/state is ok record/loaded eq '{"machineName":"KASA","ip":"192.168.1.20"}'
+    remembered/class is refused 'sweep/alive/[ip=192.168.1.20]/class' is refused sweep/counts/refused ge 4)
+  doctor "$b" "port 8787 closed" 1 port-closed "192.168.1.20 is on the network" "start the waiter server" "damaged or empty (ignored)"
 
   set_record
   lab_sim_start web40 "$LAB_DIR/web.$b.log" --status 404 --no-udp
-  doctor "$b" "another web server" 1 \
-    "alive.get('192.168.1.40')=='wrong-page' and r['sweep']['counts']['wrong-page']==1 and r['offers']==[]" \
-    wrong-server "192.168.1.40" "status 404" "another program holds port 8787"
+  WANT=('sweep/alive/[ip=192.168.1.40]/class' is wrong-page sweep/counts/wrong-page eq 1 offers eq '[]')
+  doctor "$b" "another web server" 1 wrong-server "192.168.1.40" "status 404" "another program holds port 8787"
   lab_sims_stop
 
   set_record KASA 192.168.1.60
   lab_sim_start fw60 "$LAB_DIR/fw.$b.log" --name KASA --no-udp
-  doctor "$b" "port 8787 filtered" 1 \
-    "r['remembered']['class']=='no-answer' and r['remembered']['neighbourAlive'] and alive.get('192.168.1.60')=='no-answer' and r['sweep']['neighbours']['resolved']>=5" \
-    port-filtered "192.168.1.60 is on the network" "inbound rule for TCP 8787"
+  WANT=(remembered/class is no-answer remembered/neighbourAlive eq true 'sweep/alive/[ip=192.168.1.60]/class' is no-answer
+    sweep/neighbours/resolved ge 5)
+  doctor "$b" "port 8787 filtered" 1 port-filtered "192.168.1.60 is on the network" "inbound rule for TCP 8787"
   lab_sims_stop
 
   set_record
   lab_sim_start reg20 "$LAB_DIR/offer.$b.log" --name KASA --no-http
-  doctor "$b" "offer page fails" 1 \
-    "r['offers']==[{'name':'KASA','ip':'192.168.1.20','ok':False,'reason':'connection refused'}] and alive.get('192.168.1.20')=='refused'" \
-    offer-page-fails "192.168.1.20 (KASA, connection refused)" "restart the waiter server"
+  WANT=(offers eq '[{"name":"KASA","ip":"192.168.1.20","ok":false,"reason":"connection refused"}]'
+    'sweep/alive/[ip=192.168.1.20]/class' is refused)
+  doctor "$b" "offer page fails" 1 offer-page-fails "192.168.1.20 (KASA, connection refused)" "restart the waiter server"
   lab_sims_stop
 
   readdress_client 192.168.9.50/24
-  doctor "$b" "empty /24" 1 \
-    "r['sweep']['counts']['no-answer']==253 and alive=={} and r['sweep']['neighbours']['resolved']==0" \
-    nothing-alive "192.168.9.50" "same staff network"
+  WANT=(sweep/counts/no-answer eq 253 sweep/alive eq '[]' sweep/neighbours/resolved eq 0)
+  doctor "$b" "empty /24" 1 nothing-alive "192.168.9.50" "same staff network"
   # No longer than the program's own search of the same network, give or take the local reads.
   local find_ms doctor_ms search_ms
-  read -r doctor_ms search_ms < <(python3 -c 'import json,sys; r=json.load(sys.stdin); print(r["elapsedMs"], r["searchMs"])' <<<"$LAST_JSON")
-  find_ms=$(lab_ekdiag "$b" client find --ip none --name "" | python3 -c 'import json,sys; print(json.load(sys.stdin)["elapsedMs"])')
+  doctor_ms=$(json_get "$LAST_JSON" elapsedMs)
+  search_ms=$(json_get "$LAST_JSON" searchMs)
+  find_ms=$(json_get "$(lab_ekdiag "$b" client find --ip none --name "")" elapsedMs)
   echo "$b empty /24: doctor $doctor_ms ms (its search $search_ms ms), find $find_ms ms"
   # The doctor's search is the program's (within a busy machine's noise); the local reads after it
   # (interfaces, files, the neighbour table) add under 0.1 s on Linux and 0.3-0.8 s under Wine.
@@ -139,9 +128,10 @@ scenarios() {
     lab_fail "$b doctor took $doctor_ms ms (its search $search_ms ms), the program's search $find_ms ms"
 
   readdress_client 100.64.1.5/24 169.254.7.7/16
-  doctor "$b" "no private address" 1 \
-    "[(a['ip'],a['skipped']) for a in r['thisPC']['addresses'] if a['ip']!='127.0.0.1']==[('100.64.1.5','carrier-grade NAT'),('169.254.7.7','link-local (no DHCP answer)')] and r['thisPC']['targets']==0" \
-    no-private-address "100.64.1.5" "carrier-grade NAT" "cable"
+  WANT=('thisPC/addresses/?ip!=127.0.0.1' like
+    '[{"ip":"100.64.1.5","skipped":"carrier-grade NAT"},{"ip":"169.254.7.7","skipped":"link-local (no DHCP answer)"}]'
+    thisPC/targets eq 0)
+  doctor "$b" "no private address" 1 no-private-address "100.64.1.5" "carrier-grade NAT" "cable"
   # --pause (for a console window that should stay open) waits for Enter, then ends as usual.
   local paused=0
   printf '\n' | lab_tool "$b" client ekdiag doctor --pause >/dev/null 2>"$LAB_DIR/pause.err" || paused=$?

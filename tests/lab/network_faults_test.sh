@@ -3,7 +3,7 @@
 # that trickle their headers or body, a host holding every other address of the /24 that accepts and
 # never answers, and a flood of junk offers. Each outcome must be right and come by its time limit.
 set -euo pipefail
-source "$EK_SOURCE_DIR/scripts/lab"
+source "$EK_SOURCE_DIR/tests/lib/lab.sh"
 
 lab_need_tools ekdiag register-sim
 
@@ -16,18 +16,19 @@ SWEEP_MS=11000
 # A search returns within about 300 ms of the sweep deadline; the rest is margin for slow builds.
 SEARCH_BOUND_MS=$((SWEEP_MS + 1000))
 
-NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı"
-DIRECT="Ana kasa doğrudan yerel ağda bulundu"
 # Conditions over a search result: nothing found, or only register NAME at IP, found and chosen.
-NONE="r['found']==[] and r['message']=='$NOT_FOUND'"
-only() { echo "r['found']==[{'machineName':'$1','ip':'$2'}] and r['selected']==r['found'][0] and r['message']=='$DIRECT'"; }
+NONE=(found eq '[]' message is "$T_NOT_FOUND")
+only() {
+  local pair="{\"machineName\":\"$1\",\"ip\":\"$2\"}"
+  ONLY=(found eq "[$pair]" selected eq "$pair" message is "$T_FOUND_DIRECTLY")
+}
 
-# search_expect BUILD LABEL CONDITION: one search from the client, with nothing remembered, whose
-# result must meet CONDITION and arrive by the search bound.
+# search_expect BUILD LABEL CONDITION...: one search from the client, with nothing remembered, whose
+# result must meet the conditions and arrive by the search bound.
 search_expect() {
   local out
   out=$(lab_ekdiag "$1" client find --name "")
-  lab_expect "$1 $2" "$out" "$3 and r['elapsedMs']<$SEARCH_BOUND_MS"
+  expect_json "$1 $2" "$out" "${@:3}" elapsedMs lt "$SEARCH_BOUND_MS"
 }
 
 # neighbours_forget: the client forgets which host answered for which address, after addresses moved.
@@ -51,7 +52,7 @@ for b in $(lab_builds); do
   before=$(held)
   # Every probe costs the 1.2 s header limit: six rounds of at most 48 at once, about 7.2 s. More
   # probes at a time would need fewer rounds (five from 51 on), fewer would need more.
-  search_expect "$b" "silent listener on all 253 addresses" "$NONE and 6*$HEADER_MS<=r['elapsedMs']"
+  search_expect "$b" "silent listener on all 253 addresses" "${NONE[@]}" elapsedMs ge $((6 * HEADER_MS))
   [ $(($(held) - before)) -ge 253 ] || lab_fail "$b silent listener: not every address was probed"
 done
 
@@ -60,8 +61,9 @@ ip -n "$(lab_ns silent)" addr del 192.168.1.20/24 dev eth0
 lab_exec reg20 ip link set eth0 up
 neighbours_forget
 lab_sim_start reg20 "$LAB_DIR/silent-reg.log" --name KASA
+only KASA 192.168.1.20
 for b in $(lab_builds); do
-  search_expect "$b" "silent listener on 252 addresses, register on .20" "$(only KASA 192.168.1.20)"
+  search_expect "$b" "silent listener on 252 addresses, register on .20" "${ONLY[@]}"
 done
 lab_sims_stop
 lab_exec silent ip link set eth0 down
@@ -75,17 +77,18 @@ lab_sim_start reg30 "$LAB_DIR/slow-body.log" --name SLOWB --slow-body --slow-byt
 for b in $(lab_builds); do
   out=$(lab_ekdiag "$b" client probe 192.168.1.20)
   # Ends at the header limit, well before the overall one.
-  lab_expect "$b headers one byte per second, probe" "$out" \
-    "not r['ok'] and r['reason']=='no response headers in time' and $HEADER_MS-50<=r['elapsedMs']<$HEADER_MS+150"
+  expect_json "$b headers one byte per second, probe" "$out" ok eq false reason is "no response headers in time" \
+    elapsedMs ge $((HEADER_MS - 50)) elapsedMs lt $((HEADER_MS + 150))
   out=$(lab_ekdiag "$b" client probe 192.168.1.30)
-  lab_expect "$b body one byte per second, probe" "$out" \
-    "not r['ok'] and r['reason']=='body too slow' and $OVERALL_MS-50<=r['elapsedMs']<$OVERALL_MS+150"
+  expect_json "$b body one byte per second, probe" "$out" ok eq false reason is "body too slow" \
+    elapsedMs ge $((OVERALL_MS - 50)) elapsedMs lt $((OVERALL_MS + 150))
   # Both slow registers also announce themselves, so the search probes each of their offers too.
-  search_expect "$b" "both slow registers, search" "$NONE"
+  search_expect "$b" "both slow registers, search" "${NONE[@]}"
 done
 lab_sim_start reg3 "$LAB_DIR/slow-good.log" --name KASA
+only KASA 192.168.1.3
 for b in $(lab_builds); do
-  search_expect "$b" "both slow registers and a good one, search" "$(only KASA 192.168.1.3)"
+  search_expect "$b" "both slow registers and a good one, search" "${ONLY[@]}"
 done
 lab_sims_stop
 # The slow-body register now repeats its offer ten times. Its first offer costs one 1.8 s probe; the
@@ -98,8 +101,8 @@ for b in $(lab_builds); do
   slow_pid=$LAB_LAST_PID
   out=$(lab_ekdiag "$b" client find --name "")
   kill "$slow_pid" && wait "$slow_pid" 2>/dev/null || true
-  lab_expect "$b slow-body register repeating its offer 10 times and a good one, search" "$out" \
-    "$(only KASA 192.168.1.3) and r['elapsedMs']<$SWEEP_MS"
+  expect_json "$b slow-body register repeating its offer 10 times and a good one, search" "$out" \
+    "${ONLY[@]}" elapsedMs lt "$SWEEP_MS"
   # One probe from the sweep, one for the first offer.
   [ "$(grep -c '"GET /pc' "$log")" -eq 2 ] || lab_fail "$b repeated offers: probes of the slow register: $(grep -c '"GET /pc' "$log")"
 done
@@ -112,23 +115,25 @@ lab_host junk 192.168.1.40/24
 # junk_sent LOG: how many junk datagrams the flooding host sent, from its log.
 junk_sent() { sed -n 's/.* + junk x\([0-9]*\)$/\1/p' "$1" | awk '{ n += $1 } END { print n + 0 }'; }
 flood() {
-  local b=$1 label=$2 condition=$3 log out
+  local b=$1 label=$2 log out
+  shift 2
   log=$LAB_DIR/flood-$b-${label// /-}.log
   lab_sim_start junk "$log" --name JUNK --status 404 --offer-repeat 20 --offer-junk 10000
   out=$(lab_ekdiag "$b" client find --name "")
   # The flood takes about 2 s, less than a search; a slow build gets up to 10 s more to finish it.
-  for _ in $(seq 100); do grep -q ' + junk x' "$log" && break; sleep 0.1; done
+  poll_until 10 grep -q ' + junk x' "$log" || true
   lab_sims_stop
   [ "$(junk_sent "$log")" -ge 10000 ] || lab_fail "$b flood $label: only $(junk_sent "$log") junk datagrams sent"
   # Its valid offers came through the flood: the first is probed, beside the sweep's own probe.
   [ "$(grep -c '"GET /pc' "$log")" -ge 2 ] || lab_fail "$b flood $label: no offer of the flooding host was probed"
-  lab_expect "$b flood of $(junk_sent "$log") junk offers, $label" "$out" "$condition and r['elapsedMs']<$SEARCH_BOUND_MS"
+  expect_json "$b flood of $(junk_sent "$log") junk offers, $label" "$out" "$@" elapsedMs lt "$SEARCH_BOUND_MS"
 }
 for b in $(lab_builds); do
-  flood "$b" "no register" "$NONE"
+  flood "$b" "no register" "${NONE[@]}"
   lab_sim_start reg20 "$LAB_DIR/flood-reg.$b.log" --name KASA
   # The register's one offer is read among the junk: it is found under its name.
-  flood "$b" "register on .20" "$(only KASA 192.168.1.20)"
+  only KASA 192.168.1.20
+  flood "$b" "register on .20" "${ONLY[@]}"
 done
 
 echo "network faults: all scenarios passed"

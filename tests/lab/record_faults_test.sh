@@ -7,7 +7,7 @@ set -euo pipefail
 # The small and read-only file systems are mounted in a mount namespace of this script's own, private
 # so that nothing reaches the machine's mounts; the script re-runs itself there. Everything it starts,
 # Wine's server included, starts inside and sees the same mounts (Wine renames files in its server).
-source "$EK_SOURCE_DIR/scripts/lab"
+source "$EK_SOURCE_DIR/tests/lib/lab.sh"
 lab_private_mounts "$@"
 # Wine turns command-line arguments into text through the Unix locale.
 export LC_ALL=C.UTF-8
@@ -40,10 +40,9 @@ OLD_NAME=KASA-1
 OLD_IP=192.168.1.20
 NEW_NAME='Çalışan <Kasa> & "2"'
 NEW_IP=10.0.0.5
-record() { printf '{\n  "machineName": "%s",\n  "ip": "%s"\n}' "$1" "$2"; }
-record KASA-1 192.168.1.20 >"$WORK/old.json"
-record 'Çalışan \u003cKasa\u003e \u0026 \"2\"' 10.0.0.5 >"$WORK/new.json"
-record ARA 172.16.0.9 >"$WORK/other.json"
+pair_record KASA-1 192.168.1.20 >"$WORK/old.json"
+pair_record 'Çalışan \u003cKasa\u003e \u0026 \"2\"' 10.0.0.5 >"$WORK/new.json"
+pair_record ARA 172.16.0.9 >"$WORK/other.json"
 
 # saver_command BUILD FOLDER: the record_saver of BUILD working on FOLDER, into the array SAVER.
 saver_command() {

@@ -3,7 +3,7 @@
 # shown with real traffic. The router answers address resolution, routes its subnet and refuses (or
 # drops) TCP 8787; Wi-Fi client isolation; a second adapter's /24 in the sweep; a link taken down.
 set -euo pipefail
-source "$EK_SOURCE_DIR/scripts/lab"
+source "$EK_SOURCE_DIR/tests/lib/lab.sh"
 
 lab_need_tools ekdiag register-sim
 
@@ -32,48 +32,49 @@ expect_route other "default dev eth0 scope link"
 neighbour() { lab_exec "$1" ip neigh show "$2" | sed -n 's/.*\(lladdr .*\)/\1/p' | sed 's/ *$//'; }
 mac() { lab_exec "$1" cat /sys/class/net/eth0/address; }
 
-# probe BUILD LABEL ADDRESS CONDITION: `ekdiag probe ADDRESS` from the client meets CONDITION.
-probe() { lab_expect "$1 $2" "$(lab_ekdiag "$1" client probe "$3")" "$4"; }
-REFUSED="not r['ok'] and r['reason']=='connection refused' and r['elapsedMs']<300"
+# probe BUILD LABEL ADDRESS CONDITION...: `ekdiag probe ADDRESS` from the client meets the conditions.
+probe() { expect_json "$1 $2" "$(lab_ekdiag "$1" client probe "$3")" "${@:4}"; }
+REFUSED=(ok eq false reason is "connection refused" elapsedMs lt 300)
 # The 550 ms connect limit: the address resolved or not, nothing answers the SYN.
-SILENT="not r['ok'] and r['reason']=='connect timed out' and 540<=r['elapsedMs']<700"
-ANSWERS="r['ok']"
+SILENT=(ok eq false reason is "connect timed out" elapsedMs ge 540 elapsedMs lt 700)
+ANSWERS=(ok eq true)
 
 # ---- The router -----------------------------------------------------------------------------------
 for b in $(lab_builds); do
   lab_exec client ip neigh flush all
-  probe "$b" "router refuses TCP 8787" 192.168.1.1 "$REFUSED"
-  # The refusal came from the router itself: its address resolved to its own hardware address.
-  [ "$(neighbour client 192.168.1.1)" = "lladdr $(mac router) REACHABLE" ] ||
+  probe "$b" "router refuses TCP 8787" 192.168.1.1 "${REFUSED[@]}"
+  # The refusal came from the router itself: its address resolved to its own hardware address (the
+  # entry may have aged to STALE or DELAY by now on a slow machine; an unanswered one has no address).
+  [[ "$(neighbour client 192.168.1.1)" == "lladdr $(mac router) "* ]] ||
     lab_fail "$b router: the client's entry for 192.168.1.1 is '$(neighbour client 192.168.1.1)'"
   lab_router_8787 drop
-  probe "$b" "router drops TCP 8787" 192.168.1.1 "$SILENT"
+  probe "$b" "router drops TCP 8787" 192.168.1.1 "${SILENT[@]}"
   lab_router_8787 refuse
 done
 
 # ---- Wi-Fi client isolation ---------------------------------------------------------------------------
 lab_sim_start guest "$LAB_DIR/guest.log" --name GUEST --no-udp
 lab_sim_start reg20 "$LAB_DIR/reg20.log" --name KASA --no-udp
-probe linux "guest's register before isolation" 192.168.1.51 "$ANSWERS"
+probe linux "guest's register before isolation" 192.168.1.51 "${ANSWERS[@]}"
 lab_isolate client guest
 lab_exec client ip neigh flush all
-probe linux "isolated client to an isolated host" 192.168.1.51 "$SILENT"
-probe linux "isolated client to the router" 192.168.1.1 "$REFUSED"
-probe linux "isolated client to a host not isolated" 192.168.1.20 "$ANSWERS"
+probe linux "isolated client to an isolated host" 192.168.1.51 "${SILENT[@]}"
+probe linux "isolated client to the router" 192.168.1.1 "${REFUSED[@]}"
+probe linux "isolated client to a host not isolated" 192.168.1.20 "${ANSWERS[@]}"
 lab_isolate --off guest
 lab_exec client ip neigh flush all
-probe linux "isolation lifted" 192.168.1.51 "$ANSWERS"
+probe linux "isolation lifted" 192.168.1.51 "${ANSWERS[@]}"
 lab_isolate --off client
 
 # ---- A register switched off a moment ago ---------------------------------------------------------------
-probe linux "register before its link goes down" 192.168.1.20 "$ANSWERS"
+probe linux "register before its link goes down" 192.168.1.20 "${ANSWERS[@]}"
 lab_link_down reg20
 # The client's entry is as fresh as it was, yet nothing reaches the register.
 [ "$(neighbour client 192.168.1.20)" = "lladdr $(mac reg20) REACHABLE" ] ||
   lab_fail "link down: the client's entry for 192.168.1.20 is '$(neighbour client 192.168.1.20)'"
-probe linux "register whose link went down" 192.168.1.20 "$SILENT"
+probe linux "register whose link went down" 192.168.1.20 "${SILENT[@]}"
 lab_link_up reg20
-probe linux "register whose link came back" 192.168.1.20 "$ANSWERS"
+probe linux "register whose link came back" 192.168.1.20 "${ANSWERS[@]}"
 lab_sims_stop
 
 # ---- A second adapter -------------------------------------------------------------------------------------
@@ -81,10 +82,11 @@ lab_adapter client 10.77.5.10/24
 [ "$LAB_LAST_ADAPTER" = eth1 ] || lab_fail "second adapter named $LAB_LAST_ADAPTER"
 for b in $(lab_builds); do
   out=$(lab_tool "$b" client ekdiag targets) || lab_fail "$b ekdiag targets failed"
-  lab_expect "$b second adapter's /24 swept" "$out" \
-    "set(r['hosts'])=={f'{n}.{k}' for n, own in (('192.168.1', 50), ('10.77.5', 10)) for k in range(1, 255) if k != own} and set(r['broadcasts'])=={'255.255.255.255','192.168.1.255','10.77.5.255'}"
+  expect_json "$b second adapter's /24 swept" "$out" hosts len 506 hosts has 10.77.5.1 hosts has 10.77.5.254 \
+    hosts lacks 10.77.5.10 hosts has 192.168.1.1 hosts lacks 192.168.1.50 broadcasts has 10.77.5.255 \
+    broadcasts has 192.168.1.255 broadcasts has 255.255.255.255 broadcasts len 3
 done
 # Nobody is on that wire.
-probe linux "nobody on the second adapter's /24" 10.77.5.20 "$SILENT"
+probe linux "nobody on the second adapter's /24" 10.77.5.20 "${SILENT[@]}"
 
 echo "restaurant lan: all scenarios passed"

@@ -12,9 +12,6 @@ EK_PYTHON=${EK_PYTHON:-$(command -v /usr/bin/python3 || command -v python3)}
 expect_json() {
   "$EK_PYTHON" "$EK_LIB/json_check.py" expect "$@" || lab_fail "$1"
 }
-# The names the scenarios grew up with: the same checker.
-check() { expect_json "$@"; }
-lab_expect() { expect_json "$@"; }
 
 # json_get JSON PATH: the value at PATH (a text as it is, anything else as JSON).
 json_get() {

@@ -21,5 +21,5 @@ use_build() {
 set_record() {
   rm -f "$DATA/AnaKasa.json" "$DATA/AnaKasa.txt" "$DATA/tanilama.txt"
   mkdir -p "$DATA"
-  [ $# -eq 0 ] || printf '{\n  "machineName": "%s",\n  "ip": "%s"\n}' "$1" "$2" >"$DATA/AnaKasa.json"
+  [ $# -eq 0 ] || pair_record "$1" "$2" >"$DATA/AnaKasa.json"
 }

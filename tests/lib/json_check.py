@@ -10,7 +10,8 @@
 PATH walks the document from its root, steps separated by "/": a key, a list index (negative from the
 end), "*" for every element of a list (the rest of the path applies to each, giving a list), or
 "[KEY=TEXT,...]" for the first element whose KEYs, as text, are these TEXTs (KEY may reach into
-objects with dots: "controls/[id=104]/text", "controls/[rect.x=30,rect.y=125]/text"), or
+objects with dots: "controls/[id=104]/text", "controls/[rect.x=30,rect.y=125]/text"), "?KEY=TEXT" or
+"?KEY!=TEXT" for the list of the elements whose KEY is (is not) TEXT ("addresses/?ip!=127.0.0.1"), or
 "{KEY,KEY...}" for an object of those keys only ("layout/*/{rect,id}"). An empty PATH is the whole
 document.
 
@@ -46,6 +47,13 @@ def step(value, part):
             if all(f is not MISSING and as_text(f) == t for f, (_, _, t) in zip(found, tests)):
                 return element
         return MISSING
+    if part.startswith("?") and "=" in part:
+        key, _, text = part[1:].partition("=")
+        negate = key.endswith("!")
+        key = key.rstrip("!").replace(".", "/")
+        if not isinstance(value, list):
+            return MISSING
+        return [e for e in value if ((f := walk(e, key)) is not MISSING and as_text(f) == text) != negate]
     if part.startswith("{") and part.endswith("}"):
         keys = part[1:-1].split(",")
         if not isinstance(value, dict) or any(k not in value for k in keys):

@@ -6,7 +6,7 @@
 # the installer's pages clicked through with the defaults, and an uninstall that removes the settings
 # too. Last, a package without a certificate.
 set -euo pipefail
-source "$EK_SOURCE_DIR/tests/gui/gui_lab"
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 [ -x "$EK_NATIVE_BIN/register-sim" ] || lab_fail "register-sim not built in $EK_NATIVE_BIN"
 command -v xdotool >/dev/null || lab_fail "xdotool is missing (scripts/install-deps)"
 [ -f "$EK_WINDOWS_BUILD/tests/package/stuck_program.exe" ] || lab_fail "stuck_program.exe not built in $EK_WINDOWS_BUILD"
@@ -61,20 +61,19 @@ verify_signed "$installer" "$shipped/EkKullanici.exe" "$shipped/ekdiag.exe"
 for exe in EkKullanici ekdiag; do
   [ -s "$dist/debug/$exe.exe.debug" ] || lab_fail "no debug file for $exe.exe"
   out=$("${PE_READER[@]}" "$shipped/$exe.exe") || lab_fail "cannot read the resources of $exe.exe"
-  check "$exe.exe: version information" "$out" \
-    "r['strings']['FileVersion']==r['strings']['ProductVersion']==v[0] and r['fileVersion']==[int(n) for n in v[0].split('.')]+[0]
-     and r['strings']['CompanyName']=='VELMOR' and r['strings']['ProductName']=='VELMOR Ek Kullanıcı'
-     and r['strings']['OriginalFilename']==v[1]+'.exe' and '© ' in r['strings']['LegalCopyright']
-     and r['strings']['FileDescription'].startswith('VELMOR Ek Kullanıcı')" "$version" "$exe"
-  check "$exe.exe: manifest" "$out" \
-    "all(s in r['manifest'] for s in ['level=\"asInvoker\"', 'Microsoft.Windows.Common-Controls', 'version=\"6.0.0.0\"',
-     '<dpiAware', '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}', '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'])
-     and r['manifest'].count('<supportedOS')==4"
-  check "$exe.exe: icon and debug information" "$out" \
-    "r['iconSizes']==[16,24,32,48,256] and r['debugLink']==v[0]+'.exe.debug' and r['debugSections']==[]" "$exe"
+  expect_json "$exe.exe: version information" "$out" strings/FileVersion is "$version" \
+    strings/ProductVersion is "$version" fileVersion eq "[${version//./,},0]" strings/CompanyName is VELMOR \
+    strings/ProductName is "VELMOR Ek Kullanıcı" strings/OriginalFilename is "$exe.exe" \
+    strings/LegalCopyright has "© " strings/FileDescription starts "VELMOR Ek Kullanıcı"
+  expect_json "$exe.exe: manifest" "$out" manifest has 'level="asInvoker"' manifest has Microsoft.Windows.Common-Controls \
+    manifest has 'version="6.0.0.0"' manifest has '<dpiAware' manifest has '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' \
+    manifest has '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'
+  [ "$(json_get "$out" manifest | grep -o '<supportedOS' | wc -l)" -eq 4 ] || lab_fail "$exe.exe: not 4 supportedOS in the manifest"
+  expect_json "$exe.exe: icon and debug information" "$out" iconSizes eq '[16,24,32,48,256]' \
+    debugLink is "$exe.exe.debug" debugSections eq '[]'
 done
-check "EkKullanici.exe: description" "$("${PE_READER[@]}" "$shipped/EkKullanici.exe")" \
-  "r['strings']['FileDescription']=='VELMOR Ek Kullanıcı'"
+expect_json "EkKullanici.exe: description" "$("${PE_READER[@]}" "$shipped/EkKullanici.exe")" \
+  strings/FileDescription is "VELMOR Ek Kullanıcı"
 
 # --- the lab: a waiter PC and a register ---
 lab_host pc 192.168.1.50/24
@@ -91,7 +90,7 @@ DESKTOP_LINK=$(gui_unix_path "$PROFILE_WIN\\Desktop")/"VELMOR Ek Kullanıcı.lnk
 DOCTOR_LINK=$(dirname "$START_MENU_LINK")/"VELMOR Ağ Tanılama.lnk"
 APPS_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VELMOR.EkKullanici'
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
-CONNECTED="ANA KASAYA BAĞLANDI: 192.168.1.10"
+CONNECTED="${T_CONNECTED}192.168.1.10"
 
 # reg_values KEY: the key's values as JSON {name: data} ({} when the key is missing). Exported to a
 # .reg file (UTF-16), since reg query's console output loses letters outside the console code page.
@@ -100,7 +99,7 @@ reg_values() {
   rm -f "$file"
   # Wine's drive Z: is the machine's root.
   lab_wine pc reg export "$1" "Z:${file//\//\\}" /y >/dev/null 2>&1 || true
-  python3 - "$file" <<'PY'
+  "$EK_PYTHON" - "$file" <<'PY'
 import json, os, re, sys
 values = {}
 if os.path.exists(sys.argv[1]):
@@ -153,13 +152,12 @@ expect_installed() {
   else
     [ ! -e "$DESKTOP_LINK" ] || lab_fail "$label: a desktop shortcut though it was turned off"
   fi
-  check "$label: start at logon" "$(reg_values "$RUN_KEY")" "r.get('VELMOR.EkKullanici')=='\"'+v[0]+'\\\\EkKullanici.exe\"'" "$INSTALL_WIN"
+  expect_json "$label: start at logon" "$(reg_values "$RUN_KEY")" VELMOR.EkKullanici is "\"$INSTALL_WIN\\EkKullanici.exe\""
   local exe="$INSTALL_WIN\\EkKullanici.exe" uninstaller="\"$INSTALL_WIN\\Kaldir.exe\""
-  check "$label: Apps entry" "$(reg_values "$APPS_KEY")" \
-    "r['DisplayName']=='VELMOR Ek Kullanıcı' and r['DisplayVersion']==v[0] and r['Publisher']=='VELMOR'
-     and r['DisplayIcon']==v[1]+',0' and r['InstallLocation']==v[2] and r['UninstallString']==v[3]
-     and r['QuietUninstallString']==v[3]+' /S' and 300 < r['EstimatedSize'] < 10000
-     and r['NoModify']==1 and r['NoRepair']==1" "$version" "$exe" "$INSTALL_WIN" "$uninstaller"
+  expect_json "$label: Apps entry" "$(reg_values "$APPS_KEY")" DisplayName is "VELMOR Ek Kullanıcı" \
+    DisplayVersion is "$version" Publisher is VELMOR DisplayIcon is "$exe,0" InstallLocation is "$INSTALL_WIN" \
+    UninstallString is "$uninstaller" QuietUninstallString is "$uninstaller /S" EstimatedSize gt 300 \
+    EstimatedSize lt 10000 NoModify eq 1 NoRepair eq 1
 }
 
 # expect_removed LABEL: program files, shortcuts, the Run value and the Apps entry are gone.
@@ -168,8 +166,8 @@ expect_removed() {
   [ ! -e "$INSTALL" ] || lab_fail "$label: $INSTALL is still there: $(ls "$INSTALL")"
   [ ! -e "$START_MENU_LINK" ] && [ ! -e "$DESKTOP_LINK" ] && [ ! -e "$DOCTOR_LINK" ] ||
     lab_fail "$label: a shortcut is left"
-  check "$label: no Run value" "$(reg_values "$RUN_KEY")" "'VELMOR.EkKullanici' not in r"
-  check "$label: no Apps entry" "$(reg_values "$APPS_KEY")" "r=={}"
+  expect_json "$label: no Run value" "$(reg_values "$RUN_KEY")" "" lacks VELMOR.EkKullanici
+  expect_json "$label: no Apps entry" "$(reg_values "$APPS_KEY")" "" eq '{}'
 }
 
 # start_installed: the installed program, started from its installed place, finds the lab's register.
@@ -207,7 +205,7 @@ run_uninstaller "silent uninstall" /S
 drv_ok "uninstall closed the program" wait-window "$GUI_MAIN" 10000 absent >/dev/null
 expect_removed "silent uninstall"
 [ -f "$GUI_DATA/AnaKasa.json" ] && [ -f "$GUI_DATA/baglanti.log" ] || lab_fail "uninstalling removed the user's data"
-check "options forgotten" "$(reg_values 'HKCU\Software\VELMOR\EkKullanici')" "r=={}"
+expect_json "options forgotten" "$(reg_values 'HKCU\Software\VELMOR\EkKullanici')" "" eq '{}'
 echo "silent uninstall keeps the data: ok"
 
 # --- a program that will not close: the installer gives up (exit status 2) and installs nothing ---
