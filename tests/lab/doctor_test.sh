@@ -4,7 +4,8 @@
 # report (tanilama.txt) names the address and the step to take. One lab serves every scenario: the
 # client is re-addressed for the empty /24 and the PC without a private address.
 set -euo pipefail
-source "$EK_SOURCE_DIR/scripts/lab"
+source "$EK_SOURCE_DIR/tests/lib/lab.sh"
+source "$EK_SOURCE_DIR/tests/lib/doctor.sh"
 
 lab_need_tools ekdiag register-sim
 command -v nft >/dev/null || lab_fail "nft (Debian package nftables) is missing: run scripts/install-deps"
@@ -23,25 +24,6 @@ table inet lab {
   chain input { type filter hook input priority 0; tcp dport 8787 drop; }
 }
 NFT
-
-# DATA: the client's data folder as the build under test sees it.
-data_folder() {
-  if [ "$1" = windows ]; then
-    local local_app_data
-    local_app_data=$(lab_wine client cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')
-    [[ "$local_app_data" == [Cc]:\\* ]] || lab_fail "no LOCALAPPDATA from Wine: $local_app_data"
-    local unix=${local_app_data:3}
-    echo "$(lab_wineprefix client)/drive_c/${unix//\\//}/VELMOR/EkKullanici"
-  else
-    echo "$LAB_DIR/linux-local/VELMOR/EkKullanici"
-  fi
-}
-
-set_record() {
-  rm -f "$DATA/AnaKasa.json" "$DATA/AnaKasa.txt" "$DATA/tanilama.txt"
-  mkdir -p "$DATA"
-  [ $# -eq 0 ] || printf '{\n  "machineName": "%s",\n  "ip": "%s"\n}' "$1" "$2" >"$DATA/AnaKasa.json"
-}
 
 # doctor BUILD LABEL EXIT JSON-CONDITION VERDICT TEXT...: one doctor run on the client with --json.
 # The exit status, the verdict code and the condition over `r` must hold, and the saved text report
@@ -82,9 +64,7 @@ readdress_client() {
 
 scenarios() {
   local b=$1
-  # The Linux build finds its data folder through LOCALAPPDATA; Wine sets its own for the prefix.
-  if [ "$b" = linux ]; then export LOCALAPPDATA=$LAB_DIR/linux-local; else unset LOCALAPPDATA; fi
-  DATA=$(data_folder "$b")
+  use_build "$b"
 
   local status=0
   lab_tool "$b" client ekdiag doctor --bogus >/dev/null 2>&1 || status=$?

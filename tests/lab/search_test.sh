@@ -15,6 +15,9 @@ lab_host cgnat 100.64.1.5/24
 # Another subnet on the same wire: only the all-ones broadcast reaches it from the client.
 lab_host other 10.9.0.7/24
 lab_hosts_entry client "192.168.1.30 KASA.local"
+# The LAN's router at .1, the 192.168.1.x hosts' default route: the all-ones broadcast still leaves the
+# client, and the register in the other subnet is probed through the router.
+lab_router
 
 NOT_FOUND="ANA KASA BULUNAMADI: 8787/pc erişilemiyor. Ana kasanın Garson sunucusu açık olmalı"
 

@@ -20,25 +20,26 @@
 
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
+#include "oracle.h"
 #include "scratch_folder.h"
 
 namespace {
 
-// The window texts, spelled out here rather than taken from the header, so a wrong byte there shows.
-const std::string kSearching = "ANA KASA ARANIYOR...";
-const std::string kSearchingDetail = "Otomatik keşif ve doğrudan 8787/pc bağlantısı kontrol ediliyor.";
-const std::string kVerifying = "ANA KASA DOĞRULANIYOR...";
-const std::string kConnectedDetail = "Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alınır.";
-const std::string kNotConnected = "BAĞLANTI KOPTU / ANA KASA BULUNAMADI";
-const std::string kManualOk = "Manuel ana kasa bağlantısı doğrulandı";
-const std::string kManualFailed = "Bu IP adresinde VELMOR Garson /pc sayfası bulunamadı";
-const std::string kFirewall =
-    "Ana kasada Garson sunucusunun açık ve Windows güvenlik duvarında TCP 8787'ye izin verilmiş olması "
-    "gerekiyor.";
-const std::string kBadAddress = "Geçerli bir yerel ağ IP adresi girin. Örnek: 192.168.1.102";
-const std::string kRememberedFound = "Kayıtlı ana kasa bulundu";
-const std::string kNothingFound = "Ana kasa bulunamadı";
-const std::string kSeveralFound = "Birden fazla VELMOR ana kasa bulundu. Doğru IP adresini seçin";
+// The window texts as the tests' oracle holds them, never taken from the program's header.
+std::string text(const char* key) { return oracleText("texts", key); }
+const std::string kSearching = text("searching");
+const std::string kSearchingDetail = text("searchingDetail");
+const std::string kVerifying = text("verifying");
+const std::string kConnected = text("connected");
+const std::string kConnectedDetail = text("connectedDetail");
+const std::string kNotConnected = text("lost");
+const std::string kManualOk = text("manualOk");
+const std::string kManualFailed = text("noPage");
+const std::string kFirewall = text("firewall");
+const std::string kBadAddress = text("badAddress");
+const std::string kRememberedFound = text("remembered");
+const std::string kNothingFound = text("nothingFound");
+const std::string kSeveralFound = text("several");
 
 // One call into the window port. Thread is where it was made (compared only where it matters).
 struct Event {
@@ -60,7 +61,7 @@ Event warning(const std::string& text) { return {"warning", text, "", {}}; }
 Event opened(const std::string& address) { return {"open", address, "", {}}; }
 Event searching() { return status(kSearching, kSearchingDetail); }
 Event connectedTo(const std::string& address) {
-  return status("ANA KASAYA BAĞLANDI: " + address, kConnectedDetail);
+  return status(kConnected + address, kConnectedDetail);
 }
 
 // One call of the search or probe stand-in, with the time its context had left when it began.

@@ -1,0 +1,28 @@
+# The tests' oracle (tests/oracle.json) as shell variables: T_<TEXT> for each of the program's texts
+# (T_NOT_FOUND, T_CONNECTED_DETAIL, ...) and GUI_* for its window classes, names, ids and layout.
+# Sourced through tests/lib/lab.sh; the values are the oracle's, read once, never the program's.
+
+oracle_load() {
+  local name value
+  while IFS= read -r -d '' name && IFS= read -r -d '' value; do
+    printf -v "$name" '%s' "$value"
+  done < <("$EK_PYTHON" "$EK_LIB/json_check.py" vars "$EK_LIB/../oracle.json" \
+    'T_*=texts' GUI_MAIN=names/mainClass GUI_OVERLAY=names/overlayClass GUI_MUTEX=names/mutex \
+    GUI_CAPTION=names/caption GUI_EDGE_TITLE=names/edgeTitle GUI_SCAN_STATUS_MSG=messages/scanStatus \
+    GUI_BUTTON_SEARCH=controlIds/search GUI_BUTTON_OPEN=controlIds/open GUI_BUTTON_CONNECT=controlIds/connect \
+    GUI_EDIT=controlIds/address GUI_OVERLAY_BUTTON=controlIds/overlayButton \
+    GUI_SCREEN_WIDTH=screen/width GUI_SCREEN_HEIGHT=screen/height GUI_MAIN_RECT=mainWindow \
+    'GUI_OVERLAY_*=overlay' 'GUI_LAYOUT=layout/*/{class,text,rect,id}' 'GUI_PLACES=layout/*/{rect,id}' \
+    GUI_STATUS_X='layout/[role=status]/rect/x' GUI_STATUS_Y='layout/[role=status]/rect/y' \
+    GUI_DETAIL_X='layout/[role=detail]/rect/x' GUI_DETAIL_Y='layout/[role=detail]/rect/y')
+  [ -n "${GUI_DETAIL_Y:-}" ] || lab_fail "cannot read the oracle tests/oracle.json"
+  # The overlay sits at a fixed distance from the screen's right edge.
+  GUI_OVERLAY_RECT="{\"x\":$((GUI_SCREEN_WIDTH - GUI_OVERLAY_FROM_RIGHT)),\"y\":$GUI_OVERLAY_Y,\"width\":$GUI_OVERLAY_WIDTH,\"height\":$GUI_OVERLAY_HEIGHT}"
+  # The status and detail labels have no control id: guidriver's "=X,Y" selector finds them by
+  # place, and a path of json_check.py finds them in guidriver's JSON.
+  GUI_STATUS="=$GUI_STATUS_X,$GUI_STATUS_Y"
+  GUI_DETAIL="=$GUI_DETAIL_X,$GUI_DETAIL_Y"
+  GUI_STATUS_TEXT="controls/[rect.x=$GUI_STATUS_X,rect.y=$GUI_STATUS_Y]/text"
+  GUI_DETAIL_TEXT="controls/[rect.x=$GUI_DETAIL_X,rect.y=$GUI_DETAIL_Y]/text"
+}
+oracle_load
