@@ -20,7 +20,7 @@ constexpr Command kCommands[] = {
 
 constexpr const char* kUsage =
     "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record |\n"
-    "       doctor [--json] [--pause]";
+    "       doctor [--json] [--pause] [--lang tr|en] [--ip ADDRESS]";
 }  // namespace
 
 void printJson(const nlohmann::ordered_json& object) {

@@ -1,0 +1,49 @@
+// The presence rule. A lingering entry (stale, delay, probe) proves nothing: the doctor's own SYN
+// turns a stale entry into delay, and the host may have left a minute ago.
+#include "discovery/presence.h"
+
+#include <algorithm>
+
+#include "discovery/address.h"
+#include "discovery/probe_class.h"
+
+namespace {
+const NeighbourEntry* entryFor(const NeighbourTable& table, const std::string& ip) {
+  for (const auto& entry : table.Entries) {
+    if (ipv4Text(entry.Address) == ip) return &entry;
+  }
+  return nullptr;
+}
+}  // namespace
+
+PresenceCheck judgePresence(std::vector<HostFinding*> hosts, const NeighbourTable& table,
+                            const std::vector<std::string>& excluded, const FreshResolution& resolve,
+                            std::size_t freshLimit) {
+  PresenceCheck check;
+  std::size_t asked = 0;
+  for (HostFinding* host : hosts) {
+    if (probeClassOf(host->Outcome) != ProbeClass::NoAnswer) continue;
+    host->Present = Presence::Unknown;
+    const NeighbourEntry* entry = entryFor(table, host->IP);
+    if (!entry || entry->Freshness == NeighbourFreshness::Unresolved) continue;
+    if (std::find(excluded.begin(), excluded.end(), host->IP) != excluded.end()) {
+      // Gateways are never blamed; their entry alone is enough to say they are there.
+      if (entry->Freshness == NeighbourFreshness::Confirmed) host->Present = Presence::TableOnly;
+      continue;
+    }
+    std::optional<bool> fresh;
+    if (asked < freshLimit && resolve) {
+      ++asked;
+      fresh = resolve(entry->Address);
+    }
+    if (fresh) {
+      ++check.Asked;
+      check.Fresh = true;
+      host->Present = *fresh ? Presence::ResolvedNow : Presence::Unknown;
+    } else if (entry->Freshness == NeighbourFreshness::Confirmed) {
+      host->Present = Presence::TableOnly;
+      check.TableOnly = true;
+    }
+  }
+  return check;
+}
