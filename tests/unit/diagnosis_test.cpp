@@ -1,6 +1,8 @@
 // The diagnosis: probe reasons to classes, and the verdict over sets of outcomes.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "discovery/diagnosis.h"
 #include "discovery/probe_class.h"
 #include "discovery/selection.h"
@@ -244,15 +246,16 @@ TEST(Diagnosis, TurkishSentenceNamesTheSameAddresses) {
     EXPECT_NE(turkish.find(part), std::string::npos) << part << " in " << turkish;
   EXPECT_NE(turkish, verdictText(v, in, Language::English));
 
+  std::set<std::string> turkishSentences;
+
   for (const char* code : {"connected-by-record", "found-by-name", "found-by-sweep", "several-registers",
                            "no-private-address", "offer-page-fails", "remembered-off-network", "wrong-server",
                            "server-error", "port-closed", "port-filtered", "closed-and-filtered", "search-cut-short",
                            "only-gateway-alive", "nothing-alive"}) {
     const Verdict each{code, {"192.168.1.60"}, {"192.168.1.1"}, "status 404", false};
     const std::string tr = verdictText(each, in, Language::Turkish);
-    const std::string en = verdictText(each, in, Language::English);
-    EXPECT_NE(tr, en) << code;
-    if (std::string(code) != "nothing-alive") EXPECT_NE(tr, verdictText(Verdict{"nothing-alive"}, in, Language::Turkish)) << code;
+    EXPECT_NE(tr, verdictText(each, in, Language::English)) << code;
+    EXPECT_TRUE(turkishSentences.insert(tr).second) << code << " says what another code says: " << tr;
   }
 }
 

@@ -25,7 +25,14 @@ InterfaceAddress net(const std::string& text) {
   return {address, mask};
 }
 
-InterfaceRecord up(std::vector<InterfaceAddress> addresses) { return {true, false, std::move(addresses)}; }
+InterfaceRecord record(bool isUp, bool loopback, std::vector<InterfaceAddress> addresses) {
+  InterfaceRecord made;
+  made.Up = isUp;
+  made.Loopback = loopback;
+  made.Addresses = std::move(addresses);
+  return made;
+}
+InterfaceRecord up(std::vector<InterfaceAddress> addresses) { return record(true, false, std::move(addresses)); }
 
 // Texts prefix + k for k in [from, to] except the listed k, sorted byte by byte as the result must be.
 std::vector<std::string> range(const std::string& prefix, int from, int to, std::initializer_list<int> except = {}) {
@@ -84,14 +91,14 @@ TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
             net("127.0.0.2/8"), net("::1/128"), net("fe80::1/64"), net("fd00::5/64")})},
        {},
        {kAll}},
-      {"interface down is skipped", {{false, false, {net("192.168.1.50/24")}}}, {}, {kAll}},
-      {"loopback-flagged interface is skipped", {{true, true, {net("10.0.0.1/8")}}}, {}, {kAll}},
+      {"interface down is skipped", {record(false, false, {net("192.168.1.50/24")})}, {}, {kAll}},
+      {"loopback-flagged interface is skipped", {record(true, true, {net("10.0.0.1/8")})}, {}, {kAll}},
       {"address without a mask is skipped", {up({noMask})}, {}, {kAll}},
       {"mapped address with a 16-byte mask is skipped", {up({mappedWide})}, {}, {kAll}},
       {"mapped address with a 4-byte mask counts as IPv4", {up({mappedNarrow})}, range("10.0.0.", 1, 254, {7}),
        {kAll, "10.0.0.255"}},
       {"broadcasts keep the order of first appearance across interfaces",
-       {up({net("10.0.0.5/24")}), {false, false, {net("172.20.0.1/24")}}, up({net("192.168.7.5/24")}),
+       {up({net("10.0.0.5/24")}), record(false, false, {net("172.20.0.1/24")}), up({net("192.168.7.5/24")}),
         up({net("fe80::2/64"), net("10.0.0.9/24")})},
        joined(range("10.0.0.", 1, 254), range("192.168.7.", 1, 254, {5})),
        {kAll, "10.0.0.255", "192.168.7.255"}},

@@ -14,7 +14,7 @@ void describeHost(DoctorReport& report) {
   report.ComputerName = computerName();
   report.SystemVersion = systemVersion();
   const std::tm now = localNow();
-  char text[32];
+  char text[96];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
                 now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
   report.StartedAt = text;
