@@ -40,7 +40,7 @@ std::string firewallAdvice(const Say& say) {
 
 std::string oldEvidenceNote(const Verdict& v, const Say& say) {
   if (!v.OldEvidence) return {};
-  return say(" (Bu kanıt Windows'un adres tablosundan geliyor ve bir dakikaya kadar eski olabilir: makine "
+  return say(" (Bu kanıt sistemin adres tablosundan geliyor ve bir dakikaya kadar eski olabilir: makine "
              "az önce kapatıldıysa da böyle görünür.)",
              " (This evidence comes from the system's neighbour table and may be up to a minute old: a "
              "machine switched off a moment ago looks the same.)");

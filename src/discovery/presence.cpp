@@ -7,24 +7,23 @@
 #include "discovery/address.h"
 #include "discovery/probe_class.h"
 
-namespace {
-const NeighbourEntry* entryFor(const NeighbourTable& table, const std::string& ip) {
+const NeighbourEntry* neighbourEntryFor(const NeighbourTable& table, const std::string& ip) {
   for (const auto& entry : table.Entries) {
     if (ipv4Text(entry.Address) == ip) return &entry;
   }
   return nullptr;
 }
-}  // namespace
 
 PresenceCheck judgePresence(std::vector<HostFinding*> hosts, const NeighbourTable& table,
                             const std::vector<std::string>& excluded, const FreshResolution& resolve,
-                            std::size_t freshLimit) {
+                            std::size_t freshLimit, const std::function<NeighbourTable()>& reread) {
   PresenceCheck check;
   std::size_t asked = 0;
+  std::vector<HostFinding*> unanswered;  // asked about, but no answer came
   for (HostFinding* host : hosts) {
     if (probeClassOf(host->Outcome) != ProbeClass::NoAnswer) continue;
     host->Present = Presence::Unknown;
-    const NeighbourEntry* entry = entryFor(table, host->IP);
+    const NeighbourEntry* entry = neighbourEntryFor(table, host->IP);
     if (!entry || entry->Freshness == NeighbourFreshness::Unresolved) continue;
     if (std::find(excluded.begin(), excluded.end(), host->IP) != excluded.end()) {
       // Gateways are never blamed; their entry alone is enough to say they are there.
@@ -32,7 +31,8 @@ PresenceCheck judgePresence(std::vector<HostFinding*> hosts, const NeighbourTabl
       continue;
     }
     std::optional<bool> fresh;
-    if (asked < freshLimit && resolve) {
+    const bool asking = asked < freshLimit && resolve;
+    if (asking) {
       ++asked;
       fresh = resolve(entry->Address);
     }
@@ -40,7 +40,18 @@ PresenceCheck judgePresence(std::vector<HostFinding*> hosts, const NeighbourTabl
       ++check.Asked;
       check.Fresh = true;
       host->Present = *fresh ? Presence::ResolvedNow : Presence::Unknown;
+    } else if (asking && reread) {
+      unanswered.push_back(host);
     } else if (entry->Freshness == NeighbourFreshness::Confirmed) {
+      host->Present = Presence::TableOnly;
+      check.TableOnly = true;
+    }
+  }
+  if (unanswered.empty()) return check;
+  const NeighbourTable after = reread();
+  for (HostFinding* host : unanswered) {
+    const NeighbourEntry* entry = neighbourEntryFor(after, host->IP);
+    if (entry && entry->Freshness == NeighbourFreshness::Confirmed) {
       host->Present = Presence::TableOnly;
       check.TableOnly = true;
     }

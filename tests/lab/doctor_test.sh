@@ -31,7 +31,7 @@ NFT
 doctor() {
   local build=$1 label="$1 $2" want_exit=$3 code=$4; shift 4
   local status=0 out
-  out=$(lab_tool "$build" client ekdiag doctor --json) || status=$?
+  out=$(lab_tool "$build" client ekdiag doctor --json --lang en) || status=$?
   [ "$status" -eq "$want_exit" ] || lab_fail "$label: exit $status, expected $want_exit: $out"
   LAST_JSON=$out
   expect_json "$label" "$out" verdict/code is "$code" "${WANT[@]}" elapsedMs lt 13000
@@ -134,9 +134,18 @@ scenarios() {
   doctor "$b" "no private address" 1 no-private-address "100.64.1.5" "carrier-grade NAT" "cable"
   # --pause (for a console window that should stay open) waits for Enter, then ends as usual.
   local paused=0
-  printf '\n' | lab_tool "$b" client ekdiag doctor --pause >/dev/null 2>"$LAB_DIR/pause.err" || paused=$?
+  printf '\n' | lab_tool "$b" client ekdiag doctor --pause --lang en >/dev/null 2>"$LAB_DIR/pause.err" || paused=$?
   [ "$paused" -eq 1 ] && grep -q "Press Enter" "$LAB_DIR/pause.err" ||
     lab_fail "$b doctor --pause exited $paused: $(cat "$LAB_DIR/pause.err")"
+  # The default report is Turkish, saved for old Notepad (byte-order mark, CR LF) and opening with
+  # its date; the previous one is kept beside it.
+  lab_tool "$b" client ekdiag doctor >"$LAB_DIR/turkish.out" 2>&1 || true
+  local saved=$DATA/tanilama.txt
+  head -c 3 "$saved" | cmp -s - <(printf '\xef\xbb\xbf') && grep -q $'\r$' "$saved" &&
+    grep -q "^Tarih" "$saved" && grep -q "SONUÇ: no-private-address" "$saved" &&
+    [ -f "$DATA/tanilama-önceki.txt" ] && [ -f "$DATA/tanilama.json" ] &&
+    grep -q "Ana kasa aranıyor" "$LAB_DIR/turkish.out" ||
+    lab_fail "$b Turkish report: $(cat "$LAB_DIR/turkish.out")"
   readdress_client 192.168.1.50/24
 }
 

@@ -62,4 +62,17 @@ TEST(Presence, AsksAboutTheFirstFewAndNeverAboutGatewaysOrAnsweringHosts) {
   EXPECT_TRUE(check.TableOnly);
   EXPECT_EQ(check.Asked, 2);
 }
+// A resolution that runs out of time gives no answer; the table read afterwards says whether the
+// entry was renewed (the host is there) or left unresolved (it is gone: no verdict may name it).
+TEST(Presence, NoAnswerIsJudgedOnTheTableAsItIsAfterwards) {
+  for (const auto& [after, expected] : {std::pair{NeighbourFreshness::Unresolved, Presence::Unknown},
+                                        std::pair{NeighbourFreshness::Confirmed, Presence::TableOnly}}) {
+    NeighbourTable before{true, {entry(60, NeighbourFreshness::Confirmed)}};
+    HostFinding host = silent("192.168.1.60");
+    const auto check = judgePresence({&host}, before, {}, [](const Ipv4Bytes&) { return std::optional<bool>(); }, 6,
+                                     [&] { return NeighbourTable{true, {entry(60, after)}}; });
+    EXPECT_EQ(host.Present, expected);
+    EXPECT_EQ(check.TableOnly, expected == Presence::TableOnly);
+  }
+}
 }  // namespace

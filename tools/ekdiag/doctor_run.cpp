@@ -86,13 +86,6 @@ struct StepClock {
   std::optional<long long> SweepStartMs;
 };
 
-const NeighbourEntry* entryFor(const NeighbourTable& table, const std::string& ip) {
-  for (const auto& entry : table.Entries) {
-    if (ipv4Text(entry.Address) == ip) return &entry;
-  }
-  return nullptr;
-}
-
 std::string neighbourDetail(const NeighbourEntry& entry) {
   const std::string hardware = hardwareText(entry.Hardware);
   return "ARP " + entry.State + (hardware.empty() ? "" : " " + hardware);
@@ -110,7 +103,7 @@ void summariseSweep(DoctorReport& report, const std::vector<HostFinding>& sweep,
     ++report.Probed;
     const ProbeClass probeClass = probeClassOf(host.Outcome);
     ++report.Counts[probeClassName(probeClass)];
-    const NeighbourEntry* entry = entryFor(table, host.IP);
+    const NeighbourEntry* entry = neighbourEntryFor(table, host.IP);
     const bool present = hostAnswered(host.Outcome) || host.Present != Presence::Unknown;
     if (entry && !hostAnswered(host.Outcome)) {
       ++(present ? report.Neighbours.Resolved : report.Neighbours.Unresolved);
@@ -162,7 +155,7 @@ void judgeSilentHosts(DoctorReport& report, DiagnosisInput& input, const Neighbo
   excluded.insert(excluded.end(), input.OwnAddresses.begin(), input.OwnAddresses.end());
   const auto check = judgePresence(
       hosts, table, excluded, [](const Ipv4Bytes& address) { return resolveNeighbourNow(address, kFreshResolutionLimit); },
-      kFreshResolutions);
+      kFreshResolutions, readNeighbours);
   report.Neighbours.AskedAfresh = check.Asked;
   report.Neighbours.Evidence = check.TableOnly ? PresenceEvidence::TableOnly
                                : check.Fresh  ? PresenceEvidence::Fresh
