@@ -54,6 +54,10 @@ PresenceCheck judgePresence(std::vector<HostFinding*> hosts, const NeighbourTabl
     if (entry && entry->Freshness == NeighbourFreshness::Confirmed) {
       host->Present = Presence::TableOnly;
       check.TableOnly = true;
+    } else {
+      // The fresh question went unanswered and took the entry with it: that is this run's evidence.
+      ++check.Asked;
+      check.Fresh = true;
     }
   }
   return check;

@@ -38,7 +38,7 @@ doctor() {
   local report=$DATA/tanilama.txt text flat
   [ -f "$report" ] || lab_fail "$label: no tanilama.txt in $DATA"
   # Long sentences are wrapped: the texts are looked for with every run of white space as one space.
-  flat=$(tr -s ' \n' '  ' <"$report")
+  flat=$(tr -d '\r' <"$report" | tr -s ' \n' '  ')
   for text in "$@"; do
     [[ "$flat" == *"$text"* ]] || lab_fail "$label: the report lacks \"$text\":
 $(cat "$report")"
@@ -103,7 +103,7 @@ scenarios() {
   lab_sim_start fw60 "$LAB_DIR/fw.$b.log" --name KASA --no-udp
   WANT=(remembered/class is no-answer remembered/neighbourAlive eq true 'sweep/alive/[ip=192.168.1.60]/class' is no-answer
     sweep/neighbours/resolved ge 5)
-  doctor "$b" "port 8787 filtered" 1 port-filtered "192.168.1.60 is on the network" "inbound rule for TCP 8787"
+  doctor "$b" "port 8787 filtered" 1 port-filtered "192.168.1.60 is on the network" "allow inbound TCP 8787" "http://127.0.0.1:8787/pc"
   lab_sims_stop
 
   set_record
