@@ -50,7 +50,7 @@ enum class PresenceEvidence {
 struct NeighbourSummary {
   bool Read = false;      // false: the sweep did not run or the table could not be read
   bool Readable = false;
-  int Resolved = 0;       // swept addresses that count as present on this run's evidence
+  int Resolved = 0;       // swept addresses in the table that count as present (answered, or on this run's evidence)
   int Unresolved = 0;     // swept addresses listed but lingering, incomplete or failed: not counted
   std::map<std::string, int> Uncounted;  // the system's state word of each entry not counted
   PresenceEvidence Evidence = PresenceEvidence::None;

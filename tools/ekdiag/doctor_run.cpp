@@ -105,7 +105,7 @@ void summariseSweep(DoctorReport& report, const std::vector<HostFinding>& sweep,
     ++report.Counts[probeClassName(probeClass)];
     const NeighbourEntry* entry = neighbourEntryFor(table, host.IP);
     const bool present = hostAnswered(host.Outcome) || host.Present != Presence::Unknown;
-    if (entry && !hostAnswered(host.Outcome)) {
+    if (entry) {
       ++(present ? report.Neighbours.Resolved : report.Neighbours.Unresolved);
       if (!present) ++report.Neighbours.Uncounted[entry->State];
     }

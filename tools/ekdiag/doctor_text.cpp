@@ -174,9 +174,9 @@ std::string neighbourNote(const NeighbourSummary& n, const Say& say) {
   std::string states;
   for (const auto& [state, count] : n.Uncounted) states += (states.empty() ? " (" : ", ") + state + " " + std::to_string(count);
   if (!states.empty()) states += ")";
-  std::string text = say(std::to_string(n.Resolved) + " sessiz adres bu çalıştırmadaki kanıtla ağda sayıldı; " +
+  std::string text = say(std::to_string(n.Resolved) + " adres bu çalıştırmadaki kanıtla ağda sayıldı; " +
                              std::to_string(n.Unresolved) + " adres tabloda var ama kanıt değil, sayılmadı" + states + ".",
-                         std::to_string(n.Resolved) + " silent addresses count as present on this run's evidence; " +
+                         std::to_string(n.Resolved) + " swept addresses count as present on this run's evidence; " +
                              std::to_string(n.Unresolved) + " more are listed but prove nothing and are not counted" +
                              states + ".");
   if (n.Evidence == PresenceEvidence::Fresh)
