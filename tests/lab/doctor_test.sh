@@ -142,7 +142,7 @@ scenarios() {
   lab_tool "$b" client ekdiag doctor >"$LAB_DIR/turkish.out" 2>&1 || true
   local saved=$DATA/tanilama.txt
   head -c 3 "$saved" | cmp -s - <(printf '\xef\xbb\xbf') && grep -q $'\r$' "$saved" &&
-    grep -q "^Tarih" "$saved" && grep -q "SONUÇ: no-private-address" "$saved" &&
+    grep -q "^  Tarih " "$saved" && grep -q "SONUÇ: no-private-address" "$saved" &&
     [ -f "$DATA/tanilama-önceki.txt" ] && [ -f "$DATA/tanilama.json" ] &&
     grep -q "Ana kasa aranıyor" "$LAB_DIR/turkish.out" ||
     lab_fail "$b Turkish report: $(cat "$LAB_DIR/turkish.out")"
