@@ -9,11 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-export EK_SOURCE_DIR=$root
-export EK_NATIVE_BIN=$(cd "${BUILD:-$root/build/native}/tools" && pwd)
-export EK_WINDOWS_BUILD=$(cd "${WINDOWS_BUILD:-$root/build/windows}" && pwd)
-export EK_SCREENSHOT_DIR=$(mktemp -d)
-source "$root/tests/lib/gui.sh"
+source "$root/bench/gui_bench_env"
 
 lab_init
 lab_host pc 192.168.1.50/24
@@ -27,8 +23,18 @@ cpu_ms() { awk -v hz="$ticks_per_second" '{print int(($14 + $15) * 1000 / hz)}' 
 hwm_mib() { awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$1/status"; }
 # The Linux process of a Windows program started by Wine: wine execs the preloader, whose command
 # line names the exe.
-windows_pid() { pgrep -f "$1" | while read -r p; do [ "$(cat "/proc/$p/comm")" = "$2" ] && echo "$p"; done | head -1; }
-wineserver_pid() { pgrep -x 'wineserver(64)?' | head -1; }
+windows_pid() {
+  pgrep -f "$1" | while read -r p; do if [ "$(cat "/proc/$p/comm")" = "$2" ]; then echo "$p"; fi; done | head -1
+}
+# The wineserver of this lab's prefix (others may run on the machine): its working folder is the
+# prefix's server folder, named after the prefix's device and inode in hex.
+wineserver_pid() {
+  local dir
+  dir=server-$(stat -c '%D' "$GUI_PREFIX")-$(printf '%x' "$(stat -c '%i' "$GUI_PREFIX")")
+  pgrep -x 'wineserver(64)?' | while read -r p; do
+    if [ "$(basename "$(readlink "/proc/$p/cwd")")" = "$dir" ]; then echo "$p"; fi
+  done | head -1
+}
 
 # measure LABEL EXE COMM: starts EXE in the lab, lets it settle, then measures SECONDS of idling.
 measure() {

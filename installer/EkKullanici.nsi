@@ -1,10 +1,18 @@
 ; The installer of VELMOR Ek Kullanıcı: one user, no administrator rights, Turkish pages, 64-bit.
 ; Built by scripts/package: makensis -INPUTCHARSET UTF8 -DVERSION=.. -DSTAGE=.. -DICON=.. -DOUTFILE=..
-; [-DSIGN=script], where STAGE holds the stripped (and signed) EkKullanici.exe, ekdiag.exe and BENIOKU.txt.
+; [-DSIGN=script] [-DSUPPORT_URL=address], where STAGE holds the stripped (and signed) EkKullanici.exe,
+; ekdiag.exe and BENIOKU.txt, and SUPPORT_URL, when given, is the Apps entry's help and about link.
 ;
 ; Silent use (/S) takes the defaults, or the options of the installation it updates; switches:
 ;   installer:   /NODESKTOP (no desktop shortcut)   /NOSTARTUP (do not start at logon)
-;   uninstaller: /REMOVESETTINGS (also remove the pairing record, the log and the Edge profile)
+;                /KASA=ADDRESS (after installing, pair with the register at ADDRESS: ekdiag pair)
+;   uninstaller: /REMOVESETTINGS (also remove the pairing record, the logs and the Edge profile)
+; The uninstaller's registered commands end in _?=INSTDIR, so that it waits for its own end (below).
+; Exit codes, for scripts (BENIOKU.txt and docs/troubleshooting.md list them for people):
+;   0 done; 1 cancelled by the user; 2 a program from the install folder would not close (nothing
+;   changed); 3 a file or entry could not be written or removed (the installer leaves the previous
+;   version as it was); 4 run as SYSTEM or elevated, which would install into the wrong profile;
+;   5 (uninstaller) the program is removed, but some of the settings could not be.
 
 Unicode true
 ; The program is 64-bit, and a 64-bit installer also runs where only 64-bit Windows programs do.
@@ -12,10 +20,13 @@ Target amd64-unicode
 RequestExecutionLevel user
 ManifestDPIAware true
 SetCompressor /SOLID lzma
+; A file that cannot be written must never be skipped: the install stops and is undone instead.
+AllowSkipFiles off
 
 !ifndef VERSION | STAGE | ICON | OUTFILE
   !error "VERSION, STAGE, ICON and OUTFILE must be defined (scripts/package does)"
 !endif
+!searchparse "${VERSION}" "" VERSION_MAJOR "." VERSION_MINOR "."
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
@@ -31,14 +42,32 @@ SetCompressor /SOLID lzma
 !define APPS_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VELMOR.EkKullanici"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "VELMOR.EkKullanici"
+; Where Task Manager's Startup tab keeps a start at logon that the user turned off.
+!define STARTUP_APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 ; The options the user chose, read back when a newer version is installed over this one.
 !define OPTIONS_KEY "Software\VELMOR\EkKullanici"
+!define DATA_FOLDER "$LOCALAPPDATA\VELMOR\EkKullanici"
+; The installer's own notes (the /KASA= check, a missing Edge), beside the program's log, for support.
+!define INSTALL_LOG "${DATA_FOLDER}\kurulum.log"
 !define SHORTCUT_NAME "${PRODUCT}.lnk"
 ; The technician's diagnosis: a console that runs `ekdiag doctor` and stays open until Enter.
 !define DOCTOR_SHORTCUT_NAME "VELMOR Ağ Tanılama.lnk"
-; How long a running program gets to close before the installer gives up.
+!define README_SHORTCUT_NAME "VELMOR Ek Kullanıcı - Beni Oku.lnk"
+; How long running programs get to close before the installer gives up.
 !define CLOSE_WAIT_MS 15000
-!define SYNCHRONIZE_ACCESS 0x00100000
+!define CLOSE_POLL_MS 250
+; A file replaced by an update waits under this suffix until the new one is in place.
+!define ASIDE ".eski"
+
+!define EXIT_NOT_CLOSED 2
+!define EXIT_NOT_WRITTEN 3
+!define EXIT_WRONG_ACCOUNT 4
+!define EXIT_SETTINGS_LEFT 5
+
+!define MSG_NOT_CLOSED "${PRODUCT} ya da VELMOR Ağ Tanılama penceresi kapatılamadı; hiçbir dosyaya dokunulmadı.$\r$\n$\r$\nAçık pencereleri kapatıp yeniden deneyin."
+!define MSG_SYSTEM "Bu kurulum SYSTEM hesabıyla çalışıyor. ${PRODUCT} onu kullanacak Windows kullanıcısına kurulur; SYSTEM ile kurulursa garsonun oturumunda görünmez.$\r$\n$\r$\nKurulumu garsonun kendi Windows oturumunda çalıştırın."
+!define MSG_ELEVATED "Bu kurulum yönetici olarak (yükseltilmiş) çalışıyor. ${PRODUCT} yönetici hesabının profiline kurulur ve garsonun oturumunda görünmezdi.$\r$\n$\r$\nKurulumu garsonun kendi Windows oturumunda, $\"Yönetici olarak çalıştır$\" seçmeden başlatın."
+!define MSG_NO_EDGE "Microsoft Edge bulunamadı. ${PRODUCT}, Garson uygulamasını Microsoft Edge'de açar: kurulum sürüyor, ama programı kullanmadan önce Edge'i kurun."
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -84,87 +113,386 @@ VIAddVersionKey /LANG=1055 "LegalCopyright" "© 2026 VELMOR"
 !insertmacro MUI_LANGUAGE "Turkish"
 
 Var WasRunning
+Var StillRunning
+Var Kasa
+Var Failed
+Var CopyPhase
 
-; Closes a running program before its files are replaced or removed: WM_CLOSE to its main window,
-; then wait for its process to end (until then it holds its exe and its working folder). If it does
-; not end in time, say so and stop, rather than fail half-way over a locked file.
-!macro DEFINE_CLOSE_RUNNING PREFIX
-Function ${PREFIX}CloseRunningProgram
-  StrCpy $WasRunning 0
-  FindWindow $0 "${MAIN_CLASS}"
-  ${If} $0 == 0
+; ---- shared by the installer and the uninstaller ----
+
+!macro DEFINE_SHARED PREFIX
+; A per-user program belongs in the profile of the user who will use it. Run as SYSTEM (a remote
+; management tool) or elevated from a split administrator token (Run as administrator), it would land
+; in the system's or the administrator's profile: refuse, in Turkish, and end with EXIT_WRONG_ACCOUNT.
+; An administrator whose token is never split (UAC off, the built-in account) works like that always.
+Function ${PREFIX}RefuseWrongAccount
+  System::Call 'kernel32::GetCurrentProcess() p .r0'
+  System::Call 'advapi32::OpenProcessToken(p r0, i 8, *p .r1) i .r2'
+  ${If} $2 == 0
     Return
   ${EndIf}
-  StrCpy $WasRunning 1
-  DetailPrint "Çalışan ${PRODUCT} kapatılıyor..."
-  System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
-  System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE_ACCESS}, i 0, i r1) p .r2'
-  SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
-  ${If} $2 P<> 0
-    System::Call 'kernel32::WaitForSingleObject(p r2, i ${CLOSE_WAIT_MS}) i .r3'
-    System::Call 'kernel32::CloseHandle(p r2)'
-  ${Else}
-    ; No handle on the process: its window going away is the best sign there is.
-    StrCpy $3 1
-    StrCpy $1 0
-    ${DoWhile} $1 < ${CLOSE_WAIT_MS}
-      FindWindow $0 "${MAIN_CLASS}"
-      ${If} $0 == 0
-        StrCpy $3 0
-        ${Break}
-      ${EndIf}
-      Sleep 100
-      IntOp $1 $1 + 100
-    ${Loop}
+  ; TokenUser (1): a TOKEN_USER, whose first field points at the SID; WinLocalSystemSid is 22.
+  System::Alloc 256
+  Pop $3
+  StrCpy $7 0
+  System::Call 'advapi32::GetTokenInformation(p r1, i 1, p r3, i 256, *i .r4) i .r5'
+  ${If} $5 <> 0
+    System::Call '*$3(p .r6)'
+    System::Call 'advapi32::IsWellKnownSid(p r6, i 22) i .r7'
   ${EndIf}
-  ${If} $3 != 0
-    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} kapatılamadı. Programı kapatıp bu işlemi yeniden başlatın." /SD IDOK
-    SetErrorLevel 2
-    Quit
+  System::Free $3
+  ; TokenElevationType (18): 2 is the full half of a split token.
+  StrCpy $8 0
+  System::Call 'advapi32::GetTokenInformation(p r1, i 18, *i .r8, i 4, *i .r4) i .r5'
+  System::Call 'kernel32::CloseHandle(p r1)'
+  ${If} $7 <> 0
+    MessageBox MB_OK|MB_ICONSTOP "${MSG_SYSTEM}" /SD IDOK
+  ${ElseIf} $8 == 2
+    MessageBox MB_OK|MB_ICONSTOP "${MSG_ELEVATED}" /SD IDOK
+  ${Else}
+    Return
+  ${EndIf}
+  SetErrorLevel ${EXIT_WRONG_ACCOUNT}
+  Quit
+FunctionEnd
+
+; Asks one process ($4) to close as its user would: WM_CLOSE to each of its visible top-level windows
+; that no other window owns, and to its console window, if it has one of its own (the diagnosis
+; shortcut's `ekdiag doctor --pause`), which Windows turns into the console program's end.
+Function ${PREFIX}AskProcessToClose
+  StrCpy $R3 0
+  ${Do}
+    System::Call 'user32::FindWindowExW(p 0, p R3, p 0, p 0) p .R3'
+    ${If} $R3 P= 0
+      ${Break}
+    ${EndIf}
+    System::Call 'user32::GetWindowThreadProcessId(p R3, *i .R4) i'
+    ${If} $R4 == $4
+      System::Call 'user32::IsWindowVisible(p R3) i .R5'
+      System::Call 'user32::GetWindow(p R3, i 4) p .R6'
+      ${If} $R5 <> 0
+      ${AndIf} $R6 P= 0
+        System::Call 'user32::PostMessageW(p R3, i ${WM_CLOSE}, p 0, p 0) i'
+      ${EndIf}
+    ${EndIf}
+  ${Loop}
+  ; A process can be attached to one console only (Wine gives a program started from a console one
+  ; too), and is detached again before the close is sent, or the close would end it as well.
+  System::Call 'kernel32::FreeConsole() i'
+  System::Call 'kernel32::AttachConsole(i r4) i .R5'
+  ${If} $R5 <> 0
+    System::Call 'kernel32::GetConsoleWindow() p .R6'
+    System::Call 'kernel32::FreeConsole() i'
+    ${If} $R6 P<> 0
+      System::Call 'user32::PostMessageW(p R6, i ${WM_CLOSE}, p 0, p 0) i'
+    ${EndIf}
   ${EndIf}
 FunctionEnd
-!macroend
-!insertmacro DEFINE_CLOSE_RUNNING ""
-!insertmacro DEFINE_CLOSE_RUNNING "un."
 
-Section "${PRODUCT} (gerekli)" SecProgram
-  SectionIn RO
-  ; Before anything is written: if the program will not close, nothing is left half-installed.
-  Call CloseRunningProgram
-  SetOutPath "$INSTDIR"
+; Counts into $StillRunning the programs that keep the install folder's files in use: the program's
+; main window wherever it runs from, and every process started from a file in the install folder (the
+; uninstaller that waits for this one aside). With $R8 = 1 it also asks each of them to close.
+Function ${PREFIX}FindRunningPrograms
+  StrCpy $StillRunning 0
+  FindWindow $0 "${MAIN_CLASS}"
+  ${If} $0 <> 0
+    IntOp $StillRunning $StillRunning + 1
+    ${If} $R8 == 1
+      StrCpy $WasRunning 1
+      SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
+    ${EndIf}
+  ${EndIf}
+  System::Call 'kernel32::GetCurrentProcessId() i .r5'
+  ; TH32CS_SNAPPROCESS; a PROCESSENTRY32W is 568 bytes, th32ProcessID its third 32-bit field.
+  System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p .r1'
+  ${If} $1 P= -1
+    Return
+  ${EndIf}
+  System::Alloc 568
+  Pop $2
+  System::Call '*$2(i 568)'
+  System::Call 'kernel32::Process32FirstW(p r1, p r2) i .r3'
+  StrLen $9 "$INSTDIR\"
+  ${DoWhile} $3 <> 0
+    System::Call '*$2(i, i, i .r4)'
+    ${If} $4 <> $5
+      ; PROCESS_QUERY_LIMITED_INFORMATION
+      System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r4) p .r6'
+      ${If} $6 P<> 0
+        StrCpy $7 ${NSIS_MAX_STRLEN}
+        System::Call 'kernel32::QueryFullProcessImageNameW(p r6, i 0, w .r8, *i r7) i .R1'
+        System::Call 'kernel32::CloseHandle(p r6)'
+        StrCpy $R2 $8 $9
+        ${If} $R1 <> 0
+        ${AndIf} $R2 == "$INSTDIR\"
+        ${AndIf} $8 != "$INSTDIR\${UNINSTALLER}"
+          IntOp $StillRunning $StillRunning + 1
+          ${If} $R8 == 1
+            Call ${PREFIX}AskProcessToClose
+          ${EndIf}
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+    System::Call 'kernel32::Process32NextW(p r1, p r2) i .r3'
+  ${Loop}
+  System::Free $2
+  System::Call 'kernel32::CloseHandle(p r1)'
+FunctionEnd
+
+; Before anything is written or removed: every program that keeps the install folder's files in use
+; is asked to close and waited for, up to CLOSE_WAIT_MS. If one will not end, nothing is touched:
+; the user may close it and try again, and a silent run ends with EXIT_NOT_CLOSED.
+Function ${PREFIX}CloseRunningPrograms
+  StrCpy $WasRunning 0
+  ask:
+  StrCpy $R8 1
+  Call ${PREFIX}FindRunningPrograms
+  ${If} $StillRunning == 0
+    Return
+  ${EndIf}
+  DetailPrint "Açık ${PRODUCT} pencereleri kapatılıyor..."
+  StrCpy $R8 0
+  StrCpy $R9 0
+  ${Do}
+    Sleep ${CLOSE_POLL_MS}
+    IntOp $R9 $R9 + ${CLOSE_POLL_MS}
+    Call ${PREFIX}FindRunningPrograms
+    ${If} $StillRunning == 0
+      Return
+    ${EndIf}
+  ${LoopUntil} $R9 >= ${CLOSE_WAIT_MS}
+  MessageBox MB_RETRYCANCEL|MB_ICONSTOP "${MSG_NOT_CLOSED}" /SD IDCANCEL IDRETRY ask
+  SetErrorLevel ${EXIT_NOT_CLOSED}
+  Quit
+FunctionEnd
+!macroend
+!insertmacro DEFINE_SHARED ""
+!insertmacro DEFINE_SHARED "un."
+
+; ---- installing ----
+
+; Writes one line, local time first, to the installer's notes in the data folder: UTF-16 with a
+; byte-order mark and CR LF, as Notepad reads it; the line also goes to the installer's details.
+Function InstallNote
+  Exch $R0
+  Push $R1
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  CreateDirectory "${DATA_FOLDER}"
+  ClearErrors
+  FileOpen $R1 "${INSTALL_LOG}" a
+  ${IfNot} ${Errors}
+    FileSeek $R1 0 END
+    ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
+    FileWriteUTF16LE /BOM $R1 "$2-$1-$0 $4:$5:$6 $R0$\r$\n"
+    FileClose $R1
+  ${EndIf}
+  DetailPrint "$R0"
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+; The program's files go in all together or not at all. The new files are first unpacked to the
+; temporary folder; then each file of the installation there is moved aside, the new ones copied in,
+; and only when every one is in place are the old ones deleted. Any failure puts the old files back
+; (or removes the new ones of a first installation): a running, read-only or locked file can never
+; leave a mix of two versions behind.
+!macro MOVE_ASIDE NAME
+  ${If} $Failed == ""
+  ${AndIf} ${FileExists} "$INSTDIR\${NAME}"
+    SetFileAttributes "$INSTDIR\${NAME}${ASIDE}" NORMAL
+    Delete "$INSTDIR\${NAME}${ASIDE}"
+    ClearErrors
+    Rename "$INSTDIR\${NAME}" "$INSTDIR\${NAME}${ASIDE}"
+    ${If} ${Errors}
+      StrCpy $Failed "${NAME}"
+    ${EndIf}
+  ${EndIf}
+!macroend
+!macro PUT_NEW NAME
+  ${If} $Failed == ""
+    System::Call 'kernel32::CopyFileW(w "$PLUGINSDIR\yeni\${NAME}", w "$INSTDIR\${NAME}", i 1) i .r0'
+    ${If} $0 == 0
+      StrCpy $Failed "${NAME}"
+    ${EndIf}
+  ${EndIf}
+!macroend
+!macro PUT_BACK NAME
+  ${If} ${FileExists} "$INSTDIR\${NAME}${ASIDE}"
+    Delete "$INSTDIR\${NAME}"
+    Rename "$INSTDIR\${NAME}${ASIDE}" "$INSTDIR\${NAME}"
+  ${ElseIf} $CopyPhase == 1
+    Delete "$INSTDIR\${NAME}"
+  ${EndIf}
+!macroend
+!macro DROP_OLD NAME
+  SetFileAttributes "$INSTDIR\${NAME}${ASIDE}" NORMAL
+  Delete "$INSTDIR\${NAME}${ASIDE}"
+!macroend
+!macro FOR_EACH_FILE ACTION
+  !insertmacro ${ACTION} "${MAIN_EXE}"
+  !insertmacro ${ACTION} "ekdiag.exe"
+  !insertmacro ${ACTION} "BENIOKU.txt"
+  !insertmacro ${ACTION} "${UNINSTALLER}"
+!macroend
+
+Function InstallProgramFiles
+  InitPluginsDir
+  CreateDirectory "$PLUGINSDIR\yeni"
+  SetOutPath "$PLUGINSDIR\yeni"
   File "${STAGE}/${MAIN_EXE}"
   File "${STAGE}/ekdiag.exe"
   File "${STAGE}/BENIOKU.txt"
-  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  StrCpy $Failed ""
+  ClearErrors
+  WriteUninstaller "$PLUGINSDIR\yeni\${UNINSTALLER}"
+  ${If} ${Errors}
+    StrCpy $Failed "${UNINSTALLER}"
+  ${EndIf}
+  SetOutPath "$LOCALAPPDATA"
+  ${If} $Failed == ""
+    CreateDirectory "$INSTDIR"
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+      StrCpy $Failed "$INSTDIR"
+    ${EndIf}
+  ${EndIf}
+  StrCpy $CopyPhase 0
+  !insertmacro FOR_EACH_FILE MOVE_ASIDE
+  ${If} $Failed == ""
+    StrCpy $CopyPhase 1
+  ${EndIf}
+  !insertmacro FOR_EACH_FILE PUT_NEW
+  ${If} $Failed != ""
+    !insertmacro FOR_EACH_FILE PUT_BACK
+    ; A first installation leaves no empty folder behind.
+    RMDir "$INSTDIR"
+    ${GetParent} "$INSTDIR" $0
+    RMDir "$0"
+    MessageBox MB_OK|MB_ICONSTOP "$Failed yazılamadı: dosya salt okunur ya da başka bir program onu kullanıyor.$\r$\n$\r$\nHiçbir şey değiştirilmedi; önceki kurulum varsa olduğu gibi duruyor. Dosyayı kullanan programı kapatıp kurulumu yeniden çalıştırın." /SD IDOK
+    SetErrorLevel ${EXIT_NOT_WRITTEN}
+    Quit
+  ${EndIf}
+  !insertmacro FOR_EACH_FILE DROP_OLD
+FunctionEnd
+
+; Writes the Start-menu shortcuts and the Apps entry; a failure ends the installation with
+; EXIT_NOT_WRITTEN (the files are in place, so running the installer again completes it).
+Function WriteShortcutsAndEntry
   ; What we start (shortcuts, the restart after an update, the finish page) gets a working folder
   ; outside the program's own: the program hands its working folder on to Edge, and a folder that
   ; is a running process's working folder cannot be removed by an uninstall.
   SetOutPath "$LOCALAPPDATA"
-  CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0
-  CreateShortcut "$SMPROGRAMS\${DOCTOR_SHORTCUT_NAME}" "$INSTDIR\ekdiag.exe" "doctor --pause" "$INSTDIR\${MAIN_EXE}" 0
+  ClearErrors
+  CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0 \
+    SW_SHOWNORMAL "" "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar"
+  CreateShortcut "$SMPROGRAMS\${DOCTOR_SHORTCUT_NAME}" "$INSTDIR\ekdiag.exe" "doctor --pause" \
+    "$INSTDIR\ekdiag.exe" 0 SW_SHOWNORMAL "" "Ana kasa bulunamıyorsa ağı tarar ve nedenini yazar"
+  CreateShortcut "$SMPROGRAMS\${README_SHORTCUT_NAME}" "$INSTDIR\BENIOKU.txt" "" "" 0 SW_SHOWNORMAL "" \
+    "Kurulum, ağ ayarları ve sorun giderme notu"
 
   WriteRegStr HKCU "${APPS_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${APPS_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegDWORD HKCU "${APPS_KEY}" "VersionMajor" ${VERSION_MAJOR}
+  WriteRegDWORD HKCU "${APPS_KEY}" "VersionMinor" ${VERSION_MINOR}
   WriteRegStr HKCU "${APPS_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${APPS_KEY}" "DisplayIcon" "$INSTDIR\${MAIN_EXE},0"
   WriteRegStr HKCU "${APPS_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${APPS_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
-  WriteRegStr HKCU "${APPS_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
+  WriteRegStr HKCU "${APPS_KEY}" "InstallDate" "$2$1$0"
+  WriteRegStr HKCU "${APPS_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}" _?=$INSTDIR'
+  WriteRegStr HKCU "${APPS_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
   WriteRegDWORD HKCU "${APPS_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${APPS_KEY}" "NoRepair" 1
+!ifdef SUPPORT_URL
+  WriteRegStr HKCU "${APPS_KEY}" "HelpLink" "${SUPPORT_URL}"
+  WriteRegStr HKCU "${APPS_KEY}" "URLInfoAbout" "${SUPPORT_URL}"
+!else
+  ; An older version's links would otherwise stay behind.
+  DeleteRegValue HKCU "${APPS_KEY}" "HelpLink"
+  DeleteRegValue HKCU "${APPS_KEY}" "URLInfoAbout"
+  ClearErrors
+!endif
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONSTOP "Başlat menüsü kısayolları ya da Uygulamalar kaydı yazılamadı. Kurulumu yeniden çalıştırın." /SD IDOK
+    SetErrorLevel ${EXIT_NOT_WRITTEN}
+    Quit
+  ${EndIf}
+FunctionEnd
+
+; The program opens the waiter application in Edge, found where the program looks for it.
+!macro EDGE_UNDER ROOT_VARIABLE
+  ReadEnvStr $1 "${ROOT_VARIABLE}"
+  ${If} $1 != ""
+  ${AndIf} ${FileExists} "$1\Microsoft\Edge\Application\msedge.exe"
+  ${AndIfNot} ${FileExists} "$1\Microsoft\Edge\Application\msedge.exe\*.*"
+    StrCpy $0 1
+  ${EndIf}
+!macroend
+Function WarnIfNoEdge
+  StrCpy $0 0
+  !insertmacro EDGE_UNDER "ProgramFiles(x86)"
+  !insertmacro EDGE_UNDER "ProgramFiles"
+  !insertmacro EDGE_UNDER "LOCALAPPDATA"
+  ${If} $0 == 0
+    Push "${MSG_NO_EDGE}"
+    Call InstallNote
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${MSG_NO_EDGE}" /SD IDOK
+  ${EndIf}
+FunctionEnd
+
+; /KASA=ADDRESS: the register's address checked and remembered as "IP İLE BAĞLAN" would, by ekdiag
+; pair. A failed check does not fail the installation: it is noted and, when someone watches, shown.
+Function PairWithRegister
+  nsExec::ExecToStack '"$INSTDIR\ekdiag.exe" pair "$Kasa"'
+  Pop $0
+  Pop $1
+  ; ekdiag ends its JSON line with a line feed.
+  StrCpy $1 $1 -1
+  ${If} $0 == 0
+    Push "/KASA=$Kasa: ana kasa doğrulandı ve kaydedildi $1"
+    Call InstallNote
+  ${Else}
+    Push "/KASA=$Kasa: ana kasa doğrulanamadı (çıkış kodu $0) $1"
+    Call InstallNote
+    MessageBox MB_OK|MB_ICONEXCLAMATION "Ana kasa $Kasa adresinde doğrulanamadı.$\r$\n$\r$\nKurulum tamamlandı; program ana kasayı kendisi arar. Bulamazsa adresi programda $\"IP İLE BAĞLAN$\" ile girin. Ayrıntı: ${INSTALL_LOG}" /SD IDOK
+  ${EndIf}
+FunctionEnd
+
+Section "${PRODUCT} (gerekli)" SecProgram
+  SectionIn RO
+  Call CloseRunningPrograms
+  Call InstallProgramFiles
+  Call WriteShortcutsAndEntry
+  Call WarnIfNoEdge
 SectionEnd
 
 Section "Masaüstü kısayolu" SecDesktop
   SetOutPath "$LOCALAPPDATA"
-  CreateShortcut "$DESKTOP\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0
+  CreateShortcut "$DESKTOP\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0 \
+    SW_SHOWNORMAL "" "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar"
 SectionEnd
 
 Section "Windows oturumu açılınca başlat" SecStartup
   WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${MAIN_EXE}"'
+  ; Turned off earlier in Task Manager's Startup tab, Windows would go on skipping it.
+  DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "${RUN_VALUE}"
 SectionEnd
 
 ; Last: an update may turn an option off, so what is not chosen is removed; the choices are kept
-; for the next update; and a program that was running when the update began runs again.
+; for the next update; the register given by /KASA= is paired; and a program that was running when
+; the update began runs again.
 Section "-Options and restart"
   ${IfNot} ${SectionIsSelected} ${SecDesktop}
     Delete "$DESKTOP\${SHORTCUT_NAME}"
@@ -185,6 +513,10 @@ Section "-Options and restart"
 
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${APPS_KEY}" "EstimatedSize" $0
+
+  ${If} $Kasa != ""
+    Call PairWithRegister
+  ${EndIf}
 
   SetOutPath "$LOCALAPPDATA"
   ${If} $WasRunning == 1
@@ -209,41 +541,126 @@ SectionEnd
 !macroend
 
 Function .onInit
+  Call RefuseWrongAccount
   ${GetParameters} $R0
   !insertmacro UNSELECT_IF_OFF "DesktopShortcut" "/NODESKTOP" ${SecDesktop}
   !insertmacro UNSELECT_IF_OFF "StartAtLogon" "/NOSTARTUP" ${SecStartup}
+  ClearErrors
+  ${GetOptions} $R0 "/KASA=" $Kasa
+FunctionEnd
+
+; NSIS's own failures (the temporary folder cannot be written) end with the same code as ours.
+Function .onInstFailed
+  SetErrorLevel ${EXIT_NOT_WRITTEN}
+FunctionEnd
+
+; ---- removing ----
+
+; Started in place (the registered commands pass _?=INSTDIR), the uninstaller hands the work to a copy
+; of itself in the temporary folder, waits for it and returns its exit code: a running program file
+; cannot be deleted, and without the wait a script would see the uninstaller end before the removal.
+; (Started without _?=, NSIS itself makes such a copy, but returns at once.)
+; NSIS keeps its own program file open, without leave to rename it, to unpack from it; this one
+; unpacks nothing more once its copy runs. Closed, the file (mapped as a running image, which Windows
+; lets be moved though not deleted) can be moved out of the install folder by the copy, so that the
+; folder goes before this process ends.
+Function un.ReleaseOwnFile
+  StrCpy $2 4
+  ${Do}
+    System::Call 'kernel32::GetFinalPathNameByHandleW(p r2, w .r3, i ${NSIS_MAX_STRLEN}, i 0) i .r4'
+    ${If} $4 <> 0
+    ${AndIf} $3 == "\\?\$EXEPATH"
+      System::Call 'kernel32::CloseHandle(p r2) i'
+    ${EndIf}
+    IntOp $2 $2 + 4
+  ${LoopUntil} $2 > 4096
+FunctionEnd
+
+Function un.HandOverAndWait
+  GetTempFileName $0
+  ClearErrors
+  CopyFiles /SILENT "$EXEPATH" "$0.exe"
+  ${If} ${Errors}
+    ; No copy: the work is done here, and this file and its folder stay until the next removal.
+    Delete "$0"
+    Return
+  ${EndIf}
+  ; Not the install folder: a folder that is a running process's working folder cannot be removed.
+  SetOutPath "$TEMP"
+  Call un.ReleaseOwnFile
+  ExecWait '"$0.exe" $R0 _?=$INSTDIR' $1
+  Delete "$0.exe"
+  Delete "$0"
+  SetErrorLevel $1
+  Quit
 FunctionEnd
 
 Section "un.${PRODUCT}" UnSecProgram
   SectionIn RO
   ; Out of the folder first: a folder that is some process's working directory cannot be removed.
   SetOutPath "$TEMP"
-  Call un.CloseRunningProgram
+  Call un.CloseRunningPrograms
   Delete "$INSTDIR\${MAIN_EXE}"
   Delete "$INSTDIR\ekdiag.exe"
   Delete "$INSTDIR\BENIOKU.txt"
+  Delete "$INSTDIR\*${ASIDE}"
   Delete "$INSTDIR\${UNINSTALLER}"
+  ; The uninstaller that waits for this copy still runs from there: a running program file can be
+  ; moved, though not deleted, so it goes to the temporary folder, out of the way of RMDir.
+  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+    GetTempFileName $0
+    Delete "$0"
+    Rename "$INSTDIR\${UNINSTALLER}" "$0"
+  ${EndIf}
   RMDir "$INSTDIR"
   ; The VELMOR folder above it goes too, unless something else of ours lives there.
   ${GetParent} "$INSTDIR" $0
   RMDir "$0"
   Delete "$SMPROGRAMS\${SHORTCUT_NAME}"
   Delete "$SMPROGRAMS\${DOCTOR_SHORTCUT_NAME}"
+  Delete "$SMPROGRAMS\${README_SHORTCUT_NAME}"
   Delete "$DESKTOP\${SHORTCUT_NAME}"
   DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "${RUN_VALUE}"
   DeleteRegKey HKCU "${APPS_KEY}"
   DeleteRegKey HKCU "${OPTIONS_KEY}"
   DeleteRegKey /ifempty HKCU "Software\VELMOR"
+  ${If} ${FileExists} "$INSTDIR\*.*"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "Program klasörü tamamen silinemedi: $INSTDIR$\r$\nİçindekini kullanan programı kapatıp klasörü elle silin." /SD IDOK
+    SetErrorLevel ${EXIT_NOT_WRITTEN}
+  ${EndIf}
 SectionEnd
 
-; Off by default: a reinstall should find the register it already knew.
-Section /o "un.Ayarlarımı da sil (kayıtlı ana kasa, bağlantı günlüğü, Edge profili)" UnSecSettings
-  RMDir /r "$LOCALAPPDATA\VELMOR\EkKullanici"
-  RMDir "$LOCALAPPDATA\VELMOR"
+; Off by default: a reinstall should find the register it already knew. Edge, while it shows the
+; waiter application, keeps its profile (which may hold the waiters' logins) in use.
+Section /o "un.Ayarlarımı da sil (kayıtlı ana kasa, günlükler, Edge profili; önce Edge'i kapatın)" UnSecSettings
+  RMDir /r "${DATA_FOLDER}"
+  ${IfNot} ${FileExists} "${DATA_FOLDER}\*.*"
+    RMDir "$LOCALAPPDATA\VELMOR"
+    Return
+  ${EndIf}
+  ; What is left, by name, for the person and for the script's log.
+  StrCpy $2 ""
+  FindFirst $0 $1 "${DATA_FOLDER}\*"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "."
+    ${AndIf} $1 != ".."
+      StrCpy $2 "$2$\r$\n  $1"
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+  DetailPrint "Silinemedi: ${DATA_FOLDER}:$2"
+  MessageBox MB_OK|MB_ICONEXCLAMATION "Ayarların bir kısmı silinemedi (Microsoft Edge açıksa Edge profilini, WebProfile, kullanıyor olabilir):$2$\r$\n$\r$\nEdge'i kapatıp şu klasörü elle silin: ${DATA_FOLDER}" /SD IDOK
+  SetErrorLevel ${EXIT_SETTINGS_LEFT}
 SectionEnd
 
 Function un.onInit
+  Call un.RefuseWrongAccount
   ${GetParameters} $R0
+  ${If} "$EXEDIR" == "$INSTDIR"
+    Call un.HandOverAndWait
+  ${EndIf}
   ClearErrors
   ${GetOptions} $R0 "/REMOVESETTINGS" $1
   ${IfNot} ${Errors}

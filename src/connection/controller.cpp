@@ -47,9 +47,17 @@ void finish(Controller& controller, PendingResult result) {
   controller.Port.PostResult();
 }
 
+// Starts the search or typed check that Scanning was set for. When no task can be had, it ends at
+// once as the result it stands for would without an answer, so Scanning is cleared and the user sees
+// the usual texts instead of a program that never searches again.
+void startScanningTask(Controller& controller, std::function<void()> task, PendingResult ifNotStarted) {
+  if (!controller.Port.StartTask(std::move(task))) finish(controller, std::move(ifNotStarted));
+}
+
 // startScan, and a failed re-check's request for a search. `recheckedAddress` set: the re-check's
-// failure counts only while that address is still the current, connected one; if the user connected
-// elsewhere meanwhile, or the connection was already given up, the old probe's failure means nothing.
+// failure counts only while that address is still the current, connected one and no newer result
+// waits to be applied; if the user connected elsewhere meanwhile (applied or not yet), or the
+// connection was already given up, the old probe's failure means nothing.
 void beginSearch(Controller& controller, const std::optional<std::string>& recheckedAddress) {
   ConnState& state = controller.State;
   Pair saved;
@@ -57,16 +65,30 @@ void beginSearch(Controller& controller, const std::optional<std::string>& reche
     std::lock_guard lock(state.Mutex);
     // A press during a search is dropped, not queued: the running search answers it.
     if (state.Scanning) return;
-    if (recheckedAddress && !(state.Connected && state.Current.IP == *recheckedAddress)) return;
+    if (recheckedAddress &&
+        !(state.Connected && state.Current.IP == *recheckedAddress && state.Results.empty())) {
+      return;
+    }
     state.Scanning = true;
     saved = state.Saved;
   }
   controller.Port.SetStatus(kStatusSearching, kDetailSearching);
-  controller.Port.StartTask([&controller, saved] {
-    const Context context = withTimeout(backgroundContext(), kSearchTimeout);
-    finish(controller, PendingResult{searchFor(controller.Port, context, saved), std::nullopt});
-    cancel(context);
-  });
+  startScanningTask(
+      controller,
+      [&controller, saved] {
+        const Context context = withTimeout(backgroundContext(), kSearchTimeout);
+        finish(controller, PendingResult{searchFor(controller.Port, context, saved), std::nullopt});
+        cancel(context);
+      },
+      PendingResult{scanResultOf(ScanOutcome::NoneFound), std::nullopt});
+}
+
+// Starts the waiter application for `address` and remembers it once Edge has started, so a failed
+// launch is tried again with the next result for that register.
+void launchApp(Controller& controller, const std::string& address) {
+  if (!controller.Port.OpenApp(address)) return;
+  std::lock_guard lock(controller.State.Mutex);
+  controller.State.OpenedIP = address;
 }
 
 // The oldest result not yet applied, taken off the queue; nullopt when none waits.
@@ -103,8 +125,7 @@ void applyResult(Controller& controller, const PendingResult& pending) {
   if (!selected.IP.empty()) {
     controller.Port.SetStatus(kStatusConnectedPrefix + address, kDetailConnected);
     appendLog(controller.DataFolder, "Connected " + address + " " + message);
-    // OpenApp records OpenedIP itself once Edge has started, so a failed launch is retried next time.
-    if (address != openedIP) controller.Port.OpenApp();
+    if (address != openedIP) launchApp(controller, address);
     return;
   }
 
@@ -131,16 +152,19 @@ void manualConnect(Controller& controller) {
     controller.State.Scanning = true;
   }
   controller.Port.SetStatus(kStatusVerifying, address + kDetailVerifyingSuffix);
-  controller.Port.StartTask([&controller, address] {
-    const Context context = withTimeout(backgroundContext(), kManualCheckTimeout);
-    // A typed connection knows no machine name; receiveStatus remembers it without one.
-    PendingResult result =
-        answers(controller.Port, context, address)
-            ? PendingResult{scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", address}), std::nullopt}
-            : PendingResult{scanResultOf(ScanOutcome::ManualFailed), kErrorFirewallHint};
-    finish(controller, std::move(result));
-    cancel(context);
-  });
+  const PendingResult failed{scanResultOf(ScanOutcome::ManualFailed), kErrorFirewallHint};
+  startScanningTask(
+      controller,
+      [&controller, address, failed] {
+        const Context context = withTimeout(backgroundContext(), kManualCheckTimeout);
+        // A typed connection knows no machine name; receiveStatus remembers it without one.
+        finish(controller, answers(controller.Port, context, address)
+                               ? PendingResult{scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", address}),
+                                               std::nullopt}
+                               : failed);
+        cancel(context);
+      },
+      failed);
 }
 
 void checkConnection(Controller& controller) {
@@ -159,7 +183,8 @@ void checkConnection(Controller& controller) {
     return;
   }
   // The re-check is not counted in Scanning: a search or typed check may start meanwhile, and then
-  // this task's own startScan is simply dropped. A register that still answers changes nothing.
+  // this task's own startScan is simply dropped. A register that still answers changes nothing, and
+  // so does a re-check that could not start: the connection stands until a re-check says otherwise.
   controller.Port.StartTask([&controller, address = current.IP] {
     const Context context = withTimeout(backgroundContext(), kRecheckTimeout);
     if (!answers(controller.Port, context, address)) beginSearch(controller, address);
@@ -171,4 +196,24 @@ void receiveStatus(Controller& controller) {
   // Every waiting result, oldest first. A warning box opened by one lets posted messages run nested
   // behind it; they take the later results from the same queue, so the order holds there too.
   while (std::optional<PendingResult> next = takeResult(controller.State)) applyResult(controller, *next);
+}
+
+void openApp(Controller& controller) {
+  std::string address;
+  bool connected = false;
+  {
+    std::lock_guard lock(controller.State.Mutex);
+    address = controller.State.Current.IP;
+    connected = controller.State.Connected;
+  }
+  if (!connected || address.empty()) {
+    controller.Port.ShowWarning(kWarnNotConnected);
+    return;
+  }
+  launchApp(controller, address);
+}
+
+std::string openedAddress(Controller& controller) {
+  std::lock_guard lock(controller.State.Mutex);
+  return controller.State.OpenedIP;
 }

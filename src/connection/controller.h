@@ -46,11 +46,14 @@ struct ControllerPort {
   std::function<void()> PostResult;
   // The text of the typed-address field.
   std::function<std::string()> ReadAddressField;
-  // Opens the waiter application for the current register (UI thread).
-  std::function<void()> OpenApp;
-  // Runs a task in the background, never on the calling thread. Called on the UI thread, and on a
-  // re-check task when that task starts a search.
-  std::function<void(std::function<void()>)> StartTask;
+  // Starts the waiter application for the address (UI thread) and tells whether it started; what a
+  // failed start shows or logs is its own business. It never touches ConnState: the controller
+  // records OpenedIP from the answer.
+  std::function<bool(const std::string& address)> OpenApp;
+  // Runs a task in the background, never on the calling thread; false when it could not be started
+  // (no thread to be had), and then the task never runs. Called on the UI thread, and on a re-check
+  // task when that task starts a search.
+  std::function<bool(std::function<void()>)> StartTask;
   // The search and the probe; findMain and verifyPC in the program, stand-ins in tests. Both must be
   // filled: an empty one ends the process with a message rather than fall back to the real network.
   std::function<ScanResult(const Context&, const std::string& savedName, const std::string& savedIP)>
@@ -70,9 +73,15 @@ struct Controller {
 void startScan(Controller& controller);
 // "IP İLE BAĞLAN".
 void manualConnect(Controller& controller);
-// Every rescan tick (15 s). A failed re-check starts a search only while the address it probed is
+// Every rescan tick (15 s), and at once when this PC's addresses change or it wakes from sleep. A failed re-check starts a search only while the address it probed is
 // still the current, connected one.
 void checkConnection(Controller& controller);
 // A posted result, on the UI thread: applies every finished result not yet applied, oldest first,
 // each exactly once; with none waiting it does nothing.
 void receiveStatus(Controller& controller);
+// "UYGULAMAYI AÇ" (UI thread): opens the waiter application for the connected register, or warns
+// that there is none yet.
+void openApp(Controller& controller);
+// The address the waiter application was last opened for; empty before the first launch. For the
+// overlay, which also shows over the browser's error page, titled with just this address.
+std::string openedAddress(Controller& controller);

@@ -44,3 +44,7 @@ bool overlayTitleMatches(std::string_view utf8Title) {
   }
   return upper.find(kWaiterTitleMarker) != std::string::npos;
 }
+
+bool overlayShowsFor(std::string_view utf8Title, std::string_view openedIP) {
+  return overlayTitleMatches(utf8Title) || (!openedIP.empty() && utf8Title == openedIP);
+}

@@ -23,6 +23,7 @@ struct AppState {
   HWND IpEdit = nullptr;
   HFONT GuiFont = nullptr;  // DEFAULT_GUI_FONT, set when the main window is created
   HWND OverlayWnd = nullptr;
+  HWND FocusedControl = nullptr;  // the control that had the focus when the main window was last left
   bool OverlayClassReady = false;  // the overlay class is registered for the rest of the process
   std::string DataFolder;
   Controller Connection;

@@ -12,6 +12,7 @@
 #include "windows/controller_port.h"
 #include "windows/dpi_scale.h"
 #include "windows/launcher.h"
+#include "windows/network_events.h"
 #include "windows/overlay.h"
 #include "windows/window_text.h"
 
@@ -44,17 +45,18 @@ struct ControlLayout {
 };
 
 // Fixed positions, in 96-DPI pixels (scaled at creation): the window handles no WM_SIZE, so resizing
-// or maximising leaves them in place.
+// or maximising leaves them in place. Tab visits the WS_TABSTOP controls in this order: the two
+// buttons of the first row, then the address field and its button.
 const ControlLayout kControls[] = {
     {"STATIC", kLabelBanner, 0, 30, 26, 590, 42, 0, nullptr},
     {"STATIC", kLabelConnectionHeading, 0, 30, 98, 580, 26, 0, nullptr},
     {"STATIC", kStatusStarting, 0, 30, 125, 580, 32, 0, &AppState::StatusLabel},
     {"STATIC", kDetailStarting, 0, 30, 164, 580, 43, 0, &AppState::DetailLabel},
-    {"BUTTON", kButtonConnect, 0, 30, 228, 314, 48, kConnectButtonId, nullptr},
-    {"BUTTON", kButtonOpenApp, 0, 360, 228, 240, 48, kOpenAppButtonId, nullptr},
+    {"BUTTON", kButtonConnect, WS_TABSTOP, 30, 228, 314, 48, kConnectButtonId, nullptr},
+    {"BUTTON", kButtonOpenApp, WS_TABSTOP, 360, 228, 240, 48, kOpenAppButtonId, nullptr},
     {"STATIC", kLabelAddressField, 0, 30, 292, 570, 24, 0, nullptr},
-    {"EDIT", "", WS_BORDER | ES_AUTOHSCROLL, 30, 320, 300, 36, kAddressFieldId, &AppState::IpEdit},
-    {"BUTTON", kButtonManual, 0, 347, 318, 250, 40, kManualButtonId, nullptr},
+    {"EDIT", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 30, 320, 300, 36, kAddressFieldId, &AppState::IpEdit},
+    {"BUTTON", kButtonManual, WS_TABSTOP, 347, 318, 250, 40, kManualButtonId, nullptr},
     {"STATIC", kLabelFooter, 0, 30, 370, 585, 40, 0, nullptr},
 };
 
@@ -109,6 +111,7 @@ LRESULT onCreate(HWND window) {
   SetTimer(window, kOverlayTimer, kOverlayMillis, nullptr);
   // The first search starts from the message loop, once the window is up, not inside WM_CREATE.
   SetTimer(window, kStartupTimer, kStartupMillis, nullptr);
+  startNetworkWatch(window);
   return 0;
 }
 
@@ -126,7 +129,7 @@ LRESULT onDestroy() {
 LRESULT onCommand(int id) {
   Controller& connection = appState().Connection;
   if (id == kConnectButtonId) startScan(connection);
-  if (id == kOpenAppButtonId) openApp();
+  if (id == kOpenAppButtonId) openApp(connection);
   if (id == kManualButtonId) manualConnect(connection);
   return 0;
 }
@@ -135,6 +138,10 @@ LRESULT onTimer(WPARAM timer) {
   AppState& app = appState();
   if (timer == kOverlayTimer) {
     syncDesktopOverlay();
+  } else if (timer == kNetworkPollTimer) {
+    lookAtNetwork(app.MainWnd, false);
+  } else if (timer == kNetworkSettleTimer) {
+    networkSettled(app.MainWnd);
   } else if (timer == kStartupTimer) {
     KillTimer(app.MainWnd, kStartupTimer);
     startScan(app.Connection);
@@ -162,6 +169,44 @@ LRESULT onScanStatus(WPARAM request) {
   return 0;
 }
 
+LRESULT onNetworkChanged() {
+  lookAtNetwork(appState().MainWnd, true);
+  return 0;
+}
+
+// Waking from sleep: the network may have changed or the register gone meanwhile, so the program
+// does what a rescan tick does, at once rather than up to 15 s later.
+LRESULT onPowerBroadcast(WPARAM event) {
+  if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) noticeResume(appState().MainWnd);
+  return TRUE;
+}
+
+// The keyboard focus belongs to a control, not to the main window: it starts in the address field
+// (the one place to type in) and comes back to where it was when the window is activated again.
+LRESULT onActivate(WPARAM state) {
+  AppState& app = appState();
+  if (LOWORD(state) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(app.MainWnd, focus)) app.FocusedControl = focus;
+  } else {
+    SetFocus(app.FocusedControl != nullptr ? app.FocusedControl : app.IpEdit);
+  }
+  return 0;
+}
+
+// The keys a dialog understands, for the main window: Tab and Shift+Tab through the buttons and the
+// address field (IsDialogMessageW), and Enter in the address field pressing "IP İLE BAĞLAN". Enter
+// elsewhere goes to IsDialogMessageW too, which turns it into an IDOK command that nothing answers.
+bool handledAsDialogKey(MSG& message) {
+  const AppState& app = appState();
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && message.hwnd == app.IpEdit) {
+    SendMessageW(app.MainWnd, WM_COMMAND, MAKEWPARAM(kManualButtonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(app.MainWnd, kManualButtonId)));
+    return true;
+  }
+  return IsDialogMessageW(app.MainWnd, &message) != FALSE;
+}
+
 }  // namespace
 
 HWND makeCtrl(const std::string& className, const std::string& text, DWORD style, int x, int y, int width,
@@ -185,6 +230,9 @@ LRESULT CALLBACK winProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_TIMER: return onTimer(wParam);
     case WM_CTLCOLORSTATIC: return onCtlColorStatic(reinterpret_cast<HDC>(wParam));
     case kScanStatusMsg: return onScanStatus(wParam);
+    case kNetworkChangedMsg: return onNetworkChanged();
+    case WM_POWERBROADCAST: return onPowerBroadcast(wParam);
+    case WM_ACTIVATE: return onActivate(wParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
   }
   // clang-format on
@@ -220,6 +268,7 @@ void run() {
   MSG message{};
   // GetMessageW gives -1 on failure; that ends the loop as WM_QUIT (0) does.
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (handledAsDialogKey(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -2,6 +2,7 @@
 #include "windows/controller_port.h"
 
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -23,7 +24,15 @@ std::string readAddressField() {
 
 }  // namespace
 
-void startTask(std::function<void()> task) { std::thread(std::move(task)).detach(); }
+bool startTask(std::function<void()> task) {
+  // std::thread reports a thread the system would not make by throwing; here that is a value.
+  try {
+    std::thread(std::move(task)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
 
 void connectControllerPort(AppState& app) {
   ControllerPort& port = app.Connection.Port;
@@ -32,8 +41,8 @@ void connectControllerPort(AppState& app) {
   // MainWnd is set before the first task starts and never changes afterwards.
   port.PostResult = [] { PostMessageW(appState().MainWnd, kScanStatusMsg, kResultReady, 0); };
   port.ReadAddressField = [] { return readAddressField(); };
-  port.OpenApp = [] { openApp(); };
-  port.StartTask = [](std::function<void()> task) { startTask(std::move(task)); };
+  port.OpenApp = [](const std::string& address) { return openApp(address); };
+  port.StartTask = [](std::function<void()> task) { return startTask(std::move(task)); };
   port.FindMain = [](const Context& context, const std::string& savedName, const std::string& savedIP) {
     return findMain(context, savedName, savedIP);
   };

@@ -2,7 +2,6 @@
 // handles, and what the window shows and the log keeps afterwards.
 #include "windows/launcher.h"
 
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -88,37 +87,21 @@ std::string edgePath() {
   return {};
 }
 
-void openApp() {
+bool openApp(const std::string& ip) {
   AppState& app = appState();
-  ConnState& state = app.Connection.State;
-  std::string ip;
-  bool connected = false;
-  {
-    std::lock_guard lock(state.Mutex);
-    ip = state.Current.IP;
-    connected = state.Connected;
-  }
-  if (!connected || ip.empty()) {
-    winMessage(kWarnNotConnected);
-    return;
-  }
   const std::string edge = edgePath();
   if (edge.empty()) {
     winMessage(kWarnNoEdge);
-    return;
+    return false;
   }
   DWORD error = 0;
   if (!startDetached(edge, buildCommandLine(edge, edgeArguments(ip, app.DataFolder)), error)) {
-    // OpenedIP stays as it was, so the next result for this register tries the launch again.
     appendLog(app.DataFolder, "Edge launch error: " + systemErrorText(error));
     winMessage(kWarnLaunchFailed);
-    return;
+    return false;
   }
   ensureDesktopOverlay();
-  {
-    std::lock_guard lock(state.Mutex);
-    state.OpenedIP = ip;
-  }
   setText(app.DetailLabel, kDetailAppOpened);
   appendLog(app.DataFolder, "Opened " + appUrl(ip));
+  return true;
 }

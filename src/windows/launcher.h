@@ -7,7 +7,8 @@
 // or LOCALAPPDATA; empty when there is none.
 std::string edgePath();
 
-// Starts Edge in application mode on the register's waiter page, without waiting for it. Warns when
-// not connected, when Edge is missing or when the start fails; on success makes sure the overlay
-// exists, remembers the address in OpenedIP and logs the URL. UI thread only.
-void openApp();
+// Starts Edge in application mode on the waiter page of the register at `ip`, without waiting for
+// it, and tells whether it started. Warns when Edge is missing or the start fails (and logs the
+// latter); on success makes sure the overlay exists, shows the sign-in hint and logs the URL. The
+// controller decides when to call it and remembers the address. UI thread only.
+bool openApp(const std::string& ip);

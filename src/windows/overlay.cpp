@@ -1,5 +1,5 @@
 // The desktop-return overlay: its window class and window, the button's Windows+D chord, and the
-// foreground-title check that shows or hides it.
+// foreground-title check that shows or hides it (the waiter title, or the opened address's error page).
 #include "windows/overlay.h"
 
 #include <algorithm>
@@ -117,5 +117,6 @@ void syncDesktopOverlay() {
   const HWND foreground = GetForegroundWindow();
   // No foreground window (a switch in progress) or the overlay itself: keep things as they are.
   if (foreground == nullptr || foreground == overlay) return;
-  ShowWindow(overlay, overlayTitleMatches(windowTitle(foreground)) ? SW_SHOWNOACTIVATE : SW_HIDE);
+  const bool shows = overlayShowsFor(windowTitle(foreground), openedAddress(appState().Connection));
+  ShowWindow(overlay, shows ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Package scenarios: scripts/package signs with a throwaway certificate made here; the artifacts'
 # signatures, checksums, contents and resources; then, in one Wine prefix in the lab, the installer:
-# a silent install, the installed program finding the lab's register, an update over the running
-# program, a silent uninstall keeping the user's data, an install over a program that will not close,
-# the installer's pages clicked through with the defaults, and an uninstall that removes the settings
-# too. Last, a package without a certificate.
+# refused when run elevated, a silent install, the installed program finding the lab's register, an
+# update over the running program and an open diagnosis console, an update stopped by a locked file
+# (the old version intact), a silent uninstall that waits and keeps the user's data, an install over
+# a program that will not close, the installer's pages clicked through with the defaults, an
+# uninstall that removes the settings too, an install pairing with the register (/KASA=) on a PC
+# without Edge, and a removal of the settings while Edge holds its profile. Last, a package without
+# a certificate.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 [ -x "$EK_NATIVE_BIN/register-sim" ] || lab_fail "register-sim not built in $EK_NATIVE_BIN"
 command -v xdotool >/dev/null || lab_fail "xdotool is missing (scripts/install-deps)"
-[ -f "$EK_WINDOWS_BUILD/tests/package/stuck_program.exe" ] || lab_fail "stuck_program.exe not built in $EK_WINDOWS_BUILD"
+HELPERS=$EK_WINDOWS_BUILD/tests/package
+for helper in stuck_program as_user hold_file; do
+  [ -f "$HELPERS/$helper.exe" ] || lab_fail "$helper.exe not built in $HELPERS"
+done
 PE_READER=(/usr/bin/python3 "$EK_SOURCE_DIR/tests/package/read_resources.py")
 
 lab_init
@@ -26,7 +32,9 @@ password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
 openssl pkcs12 -export -inkey "$LAB_DIR/key.pem" -in "$LAB_DIR/cert.pem" -out "$LAB_DIR/cert.p12" \
   -passout fd:3 3<<<"$password"
 dist=$LAB_DIR/dist
-EK_DIST_DIR=$dist EK_SIGN_PKCS12=$LAB_DIR/cert.p12 EK_SIGN_PASSWORD=$password \
+# A support address of the build's own becomes the Apps entry's links.
+SUPPORT_URL=https://velmor.example/destek
+EK_DIST_DIR=$dist EK_SIGN_PKCS12=$LAB_DIR/cert.p12 EK_SIGN_PASSWORD=$password EK_SUPPORT_URL=$SUPPORT_URL \
   "$EK_SOURCE_DIR/scripts/package" >"$LAB_DIR/package.log" 2>&1 || lab_fail "scripts/package failed: $(cat "$LAB_DIR/package.log")"
 ! grep -qF "$password" "$LAB_DIR/package.log" || lab_fail "the certificate's password appears in the output"
 ! grep -q unsigned "$LAB_DIR/package.log" || lab_fail "a signed package says it is unsigned"
@@ -74,6 +82,17 @@ for exe in EkKullanici ekdiag; do
 done
 expect_json "EkKullanici.exe: description" "$("${PE_READER[@]}" "$shipped/EkKullanici.exe")" \
   strings/FileDescription is "VELMOR Ek Kullanıcı"
+# The diagnosis shortcut shows ekdiag.exe's icon, which must not be the program's.
+[ "$("${PE_READER[@]}" "$shipped/EkKullanici.exe" | python3 -c 'import json,sys; print(json.load(sys.stdin)["iconDigest"])')" != \
+  "$("${PE_READER[@]}" "$shipped/ekdiag.exe" | python3 -c 'import json,sys; print(json.load(sys.stdin)["iconDigest"])')" ] ||
+  lab_fail "ekdiag.exe carries the program's icon"
+# Notepad reads the guide right only with its byte-order mark and CR LF line ends.
+python3 - "$shipped/BENIOKU.txt" <<'PY' || lab_fail "BENIOKU.txt is not UTF-8 with a byte-order mark and CR LF lines"
+import sys
+data = open(sys.argv[1], 'rb').read()
+assert data.startswith(b'\xef\xbb\xbf') and data.count(b'\n') == data.count(b"\r\n") > 100
+data.decode('utf-8')
+PY
 
 # --- the lab: a waiter PC and a register ---
 lab_host pc 192.168.1.50/24
@@ -88,8 +107,13 @@ INSTALL=$(gui_unix_path "$INSTALL_WIN")
 START_MENU_LINK=$(gui_unix_path "$APPDATA_WIN\\Microsoft\\Windows\\Start Menu\\Programs")/"VELMOR Ek Kullanıcı.lnk"
 DESKTOP_LINK=$(gui_unix_path "$PROFILE_WIN\\Desktop")/"VELMOR Ek Kullanıcı.lnk"
 DOCTOR_LINK=$(dirname "$START_MENU_LINK")/"VELMOR Ağ Tanılama.lnk"
+README_LINK=$(dirname "$START_MENU_LINK")/"VELMOR Ek Kullanıcı - Beni Oku.lnk"
 APPS_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VELMOR.EkKullanici'
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+# Task Manager's Startup tab keeps "turned off" here; Windows then skips the Run value at logon.
+STARTUP_APPROVED_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
+DATA_LINUX_LOG=$GUI_DATA/baglanti.log
+INSTALL_NOTES=$GUI_DATA/kurulum.log
 CONNECTED="${T_CONNECTED}192.168.1.10"
 
 # reg_values KEY: the key's values as JSON {name: data} ({} when the key is missing). Exported to a
@@ -113,60 +137,103 @@ print(json.dumps(values, ensure_ascii=False))
 PY
 }
 
-# run_installer LABEL ARGS...: the installer, waited for; the seconds it took in LAST_SECONDS.
-run_installer() {
-  local label=$1 started; shift
+# run_as_user LABEL EXPECTED_STATUS PROGRAM [ARGS...]: a Windows program started as a user's own
+# programs start (as_user.exe: Wine alone would run it elevated), waited for; its exit status must be
+# EXPECTED_STATUS. The seconds it took in LAST_SECONDS.
+run_as_user() {
+  local label=$1 expected=$2 started status=0; shift 2
   started=$(date +%s%3N)
-  lab_wine pc "$installer" "$@" >>"$LAB_DIR/installer.log" 2>&1 || lab_fail "$label: the installer failed"
+  lab_wine pc "$HELPERS/as_user.exe" "$@" >>"$LAB_DIR/installer.log" 2>&1 || status=$?
   local elapsed=$(($(date +%s%3N) - started))
   LAST_SECONDS=$((elapsed / 1000)).$(printf '%03d' $((elapsed % 1000)))
-  echo "$label: installer ended after ${LAST_SECONDS} s"
+  [ "$status" = "$expected" ] || lab_fail "$label: exit status $status, not $expected"
+  echo "$label: ended with $status after ${LAST_SECONDS} s"
 }
 
-# run_uninstaller LABEL ARGS...: the installed uninstaller; it hands over to a copy of itself in the
-# temporary folder and returns, so the end is awaited by the Apps entry going away.
+# run_installer LABEL EXPECTED_STATUS [SWITCHES...]
+run_installer() { run_as_user "$1" "$2" "$installer" "${@:3}"; }
+
+# run_uninstaller LABEL EXPECTED_STATUS [SWITCHES...]: the silent removal exactly as the Apps entry
+# documents it (QuietUninstallString), switches added before its closing _?=; it must be done when it
+# returns, so nothing is awaited afterwards.
 run_uninstaller() {
-  local label=$1; shift
-  lab_wine pc "$INSTALL_WIN\\Kaldir.exe" "$@" >>"$LAB_DIR/installer.log" 2>&1 || lab_fail "$label: the uninstaller failed"
-  local deadline=$((SECONDS + 60))
-  while [ -e "$INSTALL" ] || [ "$(reg_values "$APPS_KEY")" != "{}" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || lab_fail "$label: not uninstalled within 60 s: $(ls "$INSTALL" 2>&1) $(reg_values "$APPS_KEY")"
-    sleep 0.5
+  local quiet
+  quiet=$(reg_values "$APPS_KEY" | python3 -c 'import json,sys; print(json.load(sys.stdin).get("QuietUninstallString",""))')
+  local documented='^"([^"]+)" /S (_[?]=.+)$'
+  [[ "$quiet" =~ $documented ]] || lab_fail "$1: unexpected QuietUninstallString: $quiet"
+  run_as_user "$1" "$2" "${BASH_REMATCH[1]}" /S "${@:3}" "${BASH_REMATCH[2]}"
+}
+
+# start_doctor: the diagnosis shortcut's command, in a console window of its own, as the user starts
+# it; waits until it has saved its report and waits for Enter, as a technician would leave it.
+DOCTOR_PATTERN='Programs.VELMOR.EkKullanici.ekdiag\.exe doctor --pause'
+start_doctor() {
+  rm -f "$GUI_DATA/tanilama.txt"
+  lab_wine pc "$HELPERS/as_user.exe" cmd /c start "" "$INSTALL_WIN\\ekdiag.exe" doctor --pause >>"$LAB_DIR/app.log" 2>&1
+  local deadline=$((SECONDS + 40))
+  until [ -s "$GUI_DATA/tanilama.txt" ] && pgrep -f "$DOCTOR_PATTERN" >/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || lab_fail "the diagnosis console did not start and report"
+    sleep 0.2
   done
+}
+
+# hold FILE: hold_file.exe keeps FILE (Linux path) open with no sharing until killed; pid in HOLD_PID.
+hold() {
+  local fifo fd line
+  fifo=$(mktemp -u "$LAB_DIR/hold.XXXX")
+  mkfifo "$fifo"
+  exec {fd}<>"$fifo"
+  lab_wine_spawn pc "$HELPERS/hold_file.exe" "Z:${1//\//\\}" >&"$fd" 2>>"$LAB_DIR/app.log"
+  HOLD_PID=$LAB_LAST_PID
+  # The C runtime ends the line with CR LF.
+  read -r -t 30 -u "$fd" line && [ "${line%$'\r'}" = held ] || lab_fail "hold_file.exe could not hold $1: $line"
+  exec {fd}<&-
 }
 
 # expect_installed LABEL DESKTOP(0|1): files, shortcuts, the Run value and every field of the Apps entry.
 expect_installed() {
   local label=$1 desktop=$2 file
-  for file in EkKullanici.exe ekdiag.exe BENIOKU.txt Kaldir.exe; do
-    [ -f "$INSTALL/$file" ] || lab_fail "$label: $file is not installed in $INSTALL"
+  [ "$(ls "$INSTALL" | tr '\n' ' ')" = "BENIOKU.txt EkKullanici.exe Kaldir.exe ekdiag.exe " ] ||
+    lab_fail "$label: unexpected files in $INSTALL: $(ls "$INSTALL")"
+  for file in EkKullanici.exe ekdiag.exe BENIOKU.txt; do
+    cmp -s "$INSTALL/$file" "$shipped/$file" || lab_fail "$label: the installed $file is not the shipped one"
   done
-  cmp -s "$INSTALL/EkKullanici.exe" "$shipped/EkKullanici.exe" || lab_fail "$label: the installed EkKullanici.exe is not the shipped one"
-  cmp -s "$INSTALL/BENIOKU.txt" "$shipped/BENIOKU.txt" || lab_fail "$label: BENIOKU.txt is not the shipped one"
   [ -f "$START_MENU_LINK" ] || lab_fail "$label: no Start-menu shortcut at $START_MENU_LINK"
   [ -f "$DOCTOR_LINK" ] || lab_fail "$label: no diagnosis shortcut at $DOCTOR_LINK"
-  grep -aq 'd.o.c.t.o.r. .-.-.p.a.u.s.e' "$DOCTOR_LINK" ||
-    lab_fail "$label: the diagnosis shortcut does not run 'doctor --pause'"
+  [ -f "$README_LINK" ] || lab_fail "$label: no Start-menu shortcut to BENIOKU.txt"
+  # A shortcut's description, arguments and icon place are UTF-16 strings in the .lnk file.
+  utf16_in() { python3 -c 'import sys; sys.exit(sys.argv[1].encode("utf-16-le") not in open(sys.argv[2], "rb").read())' "$@"; }
+  utf16_in "doctor --pause" "$DOCTOR_LINK" || lab_fail "$label: the diagnosis shortcut does not run 'doctor --pause'"
+  utf16_in "Ana kasa bulunamıyorsa ağı tarar ve nedenini yazar" "$DOCTOR_LINK" &&
+    utf16_in "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar" "$START_MENU_LINK" ||
+    lab_fail "$label: a shortcut lacks its Turkish description"
+  # Its icon is ekdiag.exe's own: the program's file is named nowhere in it.
+  ! utf16_in "EkKullanici.exe" "$DOCTOR_LINK" && ! grep -aq "EkKullanici.exe" "$DOCTOR_LINK" ||
+    lab_fail "$label: the diagnosis shortcut shows the program's icon"
   if [ "$desktop" = 1 ]; then
     [ -f "$DESKTOP_LINK" ] || lab_fail "$label: no desktop shortcut at $DESKTOP_LINK"
   else
     [ ! -e "$DESKTOP_LINK" ] || lab_fail "$label: a desktop shortcut though it was turned off"
   fi
   expect_json "$label: start at logon" "$(reg_values "$RUN_KEY")" VELMOR.EkKullanici is "\"$INSTALL_WIN\\EkKullanici.exe\""
+  expect_json "$label: start at logon not kept off" "$(reg_values "$STARTUP_APPROVED_KEY")" "" lacks VELMOR.EkKullanici
   local exe="$INSTALL_WIN\\EkKullanici.exe" uninstaller="\"$INSTALL_WIN\\Kaldir.exe\""
   expect_json "$label: Apps entry" "$(reg_values "$APPS_KEY")" DisplayName is "VELMOR Ek Kullanıcı" \
     DisplayVersion is "$version" Publisher is VELMOR DisplayIcon is "$exe,0" InstallLocation is "$INSTALL_WIN" \
-    UninstallString is "$uninstaller" QuietUninstallString is "$uninstaller /S" EstimatedSize gt 300 \
-    EstimatedSize lt 10000 NoModify eq 1 NoRepair eq 1
+    UninstallString is "$uninstaller _?=$INSTALL_WIN" QuietUninstallString is "$uninstaller /S _?=$INSTALL_WIN" \
+    EstimatedSize gt 300 EstimatedSize lt 10000 NoModify eq 1 NoRepair eq 1 \
+    VersionMajor eq "${version%%.*}" VersionMinor eq "$(cut -d. -f2 <<<"$version")" InstallDate is "$(date +%Y%m%d)" \
+    HelpLink is "$SUPPORT_URL" URLInfoAbout is "$SUPPORT_URL"
 }
 
 # expect_removed LABEL: program files, shortcuts, the Run value and the Apps entry are gone.
 expect_removed() {
   local label=$1
   [ ! -e "$INSTALL" ] || lab_fail "$label: $INSTALL is still there: $(ls "$INSTALL")"
-  [ ! -e "$START_MENU_LINK" ] && [ ! -e "$DESKTOP_LINK" ] && [ ! -e "$DOCTOR_LINK" ] ||
+  [ ! -e "$START_MENU_LINK" ] && [ ! -e "$DESKTOP_LINK" ] && [ ! -e "$DOCTOR_LINK" ] && [ ! -e "$README_LINK" ] ||
     lab_fail "$label: a shortcut is left"
   expect_json "$label: no Run value" "$(reg_values "$RUN_KEY")" "" lacks VELMOR.EkKullanici
+  expect_json "$label: no Startup-tab value" "$(reg_values "$STARTUP_APPROVED_KEY")" "" lacks VELMOR.EkKullanici
   expect_json "$label: no Apps entry" "$(reg_values "$APPS_KEY")" "" eq '{}'
 }
 
@@ -177,51 +244,99 @@ start_installed() {
   drv_ok "installed program connects" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
 }
 
-# --- a silent install, without the desktop shortcut ---
-run_installer "silent install" /S /NODESKTOP
+# turn_off_at_logon: the start at logon turned off as Task Manager's Startup tab does it.
+turn_off_at_logon() {
+  lab_wine pc reg add "$STARTUP_APPROVED_KEY" /v VELMOR.EkKullanici /t REG_BINARY /d 030000000000000000000000 /f >/dev/null
+}
+
+# connected_after LABEL INSTALL_SECONDS: the installed program started and awaited until it is connected
+# and the log says so; the installer's seconds plus those in LAST_SECONDS (the checks between the two
+# are not counted).
+connected_after() {
+  local started
+  started=$(date +%s%3N)
+  start_installed
+  grep -q "Connected 192.168.1.10 " "$DATA_LINUX_LOG" || lab_fail "$1: no Connected line in baglanti.log"
+  local elapsed=$(($(date +%s%3N) - started + 10#${2/./}))
+  LAST_SECONDS=$((elapsed / 1000)).$(printf '%03d' $((elapsed % 1000)))
+  echo "$1: silent install to Connected in the log: ${LAST_SECONDS} s"
+}
+
+# --- run elevated (Wine's own way of starting it, like "Run as administrator"): refused, nothing written ---
+status=0
+lab_wine pc "$installer" /S >>"$LAB_DIR/installer.log" 2>&1 || status=$?
+[ "$status" = 4 ] || lab_fail "an elevated installer: exit status $status, not 4"
+[ ! -e "$INSTALL" ] && [ "$(reg_values "$APPS_KEY")" = "{}" ] || lab_fail "an elevated installer installed"
+echo "elevated installer refused: ok"
+
+# --- a silent install, without the desktop shortcut, over a start at logon turned off earlier ---
+turn_off_at_logon
+run_installer "silent install" 0 /S /NODESKTOP
 install_seconds=$LAST_SECONDS
 expect_installed "silent install" 0
 verify_signed "$INSTALL/Kaldir.exe"
-start_installed
+connected_after "without /KASA=" "$install_seconds"
+without_kasa_seconds=$LAST_SECONDS
 shot installed-program-connected
 echo "installed program finds the register: ok"
 
-# --- an update over the running program: it is closed, replaced and started again, options kept ---
+# --- an update over the running program and an open diagnosis console: both closed, every file
+# replaced, the program started again, options kept ---
 echo "an older copy" >>"$INSTALL/BENIOKU.txt"
+echo "an older copy" >>"$INSTALL/ekdiag.exe"
 lab_wine pc reg add "$APPS_KEY" /v DisplayVersion /d 0.9.0 /f >/dev/null
+start_doctor
 old_pid=$GUI_APP_PID
-run_installer "update over the running program" /S
+run_installer "update over the running program and the diagnosis" 0 /S
 update_seconds=$LAST_SECONDS
 lab_await_exit 10 "$old_pid"
 ! kill -0 "$old_pid" 2>/dev/null || lab_fail "the program that ran before the update is still running"
+! pgrep -f "$DOCTOR_PATTERN" >/dev/null || lab_fail "the diagnosis console still runs after the update"
 expect_installed "update" 0
 drv_ok "the program runs again" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
 shot updated-program-connected
-echo "update over the running program: ok"
+echo "update over the running program and the diagnosis: ok"
 
-# --- a silent uninstall closes the program and keeps the user's data ---
+# --- an update that meets a locked file: nothing changes, the old version stays whole ---
+echo "an older copy" >>"$INSTALL/ekdiag.exe"
+lab_wine pc reg add "$APPS_KEY" /v DisplayVersion /d 0.9.0 /f >/dev/null
+before=$(cd "$INSTALL" && sha256sum *)
+hold "$INSTALL/BENIOKU.txt"
+run_installer "update over a locked BENIOKU.txt" 3 /S
+[ "$(cd "$INSTALL" && sha256sum *)" = "$before" ] || lab_fail "a failed update changed the installed files: $(ls "$INSTALL")"
+expect_json "a failed update leaves the Apps entry" "$(reg_values "$APPS_KEY")" DisplayVersion is 0.9.0
+kill "$HOLD_PID"
+lab_await_exit 10 "$HOLD_PID"
+run_installer "the update again, nothing locked" 0 /S
+expect_installed "update after the lock" 0
+start_installed
+echo "an update stopped by a locked file leaves the old version: ok"
+
+# --- a silent uninstall closes the program and the diagnosis, is done when it returns, keeps the
+# user's data ---
 [ -f "$GUI_DATA/AnaKasa.json" ] || lab_fail "the program wrote no pairing record in $GUI_DATA"
-run_uninstaller "silent uninstall" /S
-drv_ok "uninstall closed the program" wait-window "$GUI_MAIN" 10000 absent >/dev/null
+turn_off_at_logon
+start_doctor
+run_uninstaller "silent uninstall" 0
 expect_removed "silent uninstall"
+drv_ok "uninstall closed the program" wait-window "$GUI_MAIN" 1000 absent >/dev/null
+! pgrep -f "$DOCTOR_PATTERN" >/dev/null || lab_fail "the diagnosis console still runs after the uninstall"
 [ -f "$GUI_DATA/AnaKasa.json" ] && [ -f "$GUI_DATA/baglanti.log" ] || lab_fail "uninstalling removed the user's data"
 expect_json "options forgotten" "$(reg_values 'HKCU\Software\VELMOR\EkKullanici')" "" eq '{}'
 echo "silent uninstall keeps the data: ok"
 
 # --- a program that will not close: the installer gives up (exit status 2) and installs nothing ---
-lab_wine_spawn pc "$EK_WINDOWS_BUILD/tests/package/stuck_program.exe" >>"$LAB_DIR/app.log" 2>&1
+lab_wine_spawn pc "$HELPERS/stuck_program.exe" >>"$LAB_DIR/app.log" 2>&1
 stuck_pid=$LAB_LAST_PID
 drv_ok "a program that will not close" wait-window "$GUI_MAIN" 20000 visible >/dev/null
-status=0
-lab_wine pc "$installer" /S >>"$LAB_DIR/installer.log" 2>&1 || status=$?
-[ "$status" = 2 ] || lab_fail "installing over a program that will not close: exit status $status, not 2"
+run_installer "install over a program that will not close" 2 /S
 [ ! -e "$INSTALL" ] && [ "$(reg_values "$APPS_KEY")" = "{}" ] || lab_fail "installed over a program that would not close"
 kill "$stuck_pid"
 drv_ok "the stuck program ended" wait-window "$GUI_MAIN" 10000 absent >/dev/null
 echo "installer gives up on a program that will not close: ok"
 
 # --- the installer's pages, clicked through with Enter: the defaults ---
-lab_wine_spawn pc "$installer" >>"$LAB_DIR/installer.log" 2>&1
+lab_wine_spawn pc "$HELPERS/as_user.exe" "$installer" >>"$LAB_DIR/installer.log" 2>&1
 installer_pid=$LAB_LAST_PID
 # page NAME EXPECTED_TEXT: waits for the installer's page showing a text, takes its picture, presses Enter.
 page() {
@@ -247,10 +362,46 @@ shot installed-from-pages-running
 echo "installer pages: ok"
 
 # --- uninstall with the remove-settings switch: the data folder goes too ---
-run_uninstaller "uninstall removing the settings" /S /REMOVESETTINGS
+run_uninstaller "uninstall removing the settings" 0 /REMOVESETTINGS
 expect_removed "uninstall removing the settings"
 [ ! -e "$GUI_DATA" ] || lab_fail "the data folder is still there: $(ls "$GUI_DATA")"
 echo "uninstall with /REMOVESETTINGS: ok"
+
+# --- pairing at install time (/KASA=), on a PC without Edge: the install goes on and says so; the
+# program starts from the paired register at once ---
+edge=$(gui_unix_path "$GUI_PROGRAMFILES_X86\\Microsoft\\Edge\\Application")/msedge.exe
+mv "$edge" "$edge.away"
+run_installer "silent install with /KASA=" 0 /S /NODESKTOP /KASA=192.168.1.10
+kasa_install_seconds=$LAST_SECONDS
+mv "$edge.away" "$edge"
+[ "$(cat "$GUI_DATA/AnaKasa.json")" = $'{\n  "machineName": "",\n  "ip": "192.168.1.10"\n}' ] ||
+  lab_fail "/KASA= did not write the program's record: $(cat "$GUI_DATA/AnaKasa.json" 2>&1)"
+connected_after "with /KASA=" "$kasa_install_seconds"
+with_kasa_seconds=$LAST_SECONDS
+grep -q "Connected 192.168.1.10 Kayıtlı ana kasa bulundu" "$DATA_LINUX_LOG" ||
+  lab_fail "the program did not start from the paired register: $(cat "$DATA_LINUX_LOG")"
+notes=$(iconv -f UTF-16 -t UTF-8 "$INSTALL_NOTES" | tr -d '\r')
+grep -qF "Microsoft Edge bulunamadı." <<<"$notes" || lab_fail "no note of the missing Edge: $notes"
+grep -qF '/KASA=192.168.1.10: ana kasa doğrulandı ve kaydedildi {"address":"192.168.1.10","ok":true,"reason":"ok"}' <<<"$notes" ||
+  lab_fail "no note of the pairing: $notes"
+# A register that does not answer: the update still succeeds, the record stays, the note says why.
+run_installer "update with a silent /KASA=" 0 /S /KASA=192.168.1.99
+grep -qF '/KASA=192.168.1.99: ana kasa doğrulanamadı (çıkış kodu 1) {"address":"192.168.1.99","ok":false,"reason":"connect timed out"}' \
+  <<<"$(iconv -f UTF-16 -t UTF-8 "$INSTALL_NOTES")" || lab_fail "no note of the failed pairing: $(iconv -f UTF-16 -t UTF-8 "$INSTALL_NOTES")"
+grep -q '"ip": "192.168.1.10"' "$GUI_DATA/AnaKasa.json" || lab_fail "a failed /KASA= changed the record"
+drv_ok "the program runs again after the update" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
+echo "pairing at install time: ok"
+
+# --- removing the settings while Edge holds its profile: the program goes, what is left is named ---
+mkdir -p "$GUI_DATA/WebProfile/Default"
+echo "session" >"$GUI_DATA/WebProfile/Default/Cookies"
+hold "$GUI_DATA/WebProfile/Default/Cookies"
+run_uninstaller "uninstall removing the settings while Edge runs" 5 /REMOVESETTINGS
+expect_removed "uninstall removing the settings while Edge runs"
+[ -e "$GUI_DATA/WebProfile/Default/Cookies" ] || lab_fail "the held profile file is gone"
+kill "$HOLD_PID"
+lab_await_exit 10 "$HOLD_PID"
+echo "settings left behind are reported: ok"
 
 # --- without a certificate: unsigned, and said so in one line ---
 EK_DIST_DIR=$LAB_DIR/dist-plain "$EK_SOURCE_DIR/scripts/package" >"$LAB_DIR/package-unsigned.log" 2>&1 ||
@@ -259,4 +410,5 @@ EK_DIST_DIR=$LAB_DIR/dist-plain "$EK_SOURCE_DIR/scripts/package" >"$LAB_DIR/pack
 ! osslsigncode verify -in "$LAB_DIR/dist-plain/$(basename "$installer")" >/dev/null 2>&1 ||
   lab_fail "the installer is signed without a certificate"
 echo "unsigned package: ok"
-echo "package: all scenarios passed (install ${install_seconds} s, update ${update_seconds} s under Wine)"
+echo "package: all scenarios passed (installer $(stat -c %s "$installer") bytes; under Wine: install ${install_seconds} s," \
+  "update ${update_seconds} s; silent install to Connected ${without_kasa_seconds} s, with /KASA= ${with_kasa_seconds} s)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""read_resources.py EXE: the version information, manifest and icon sizes of a Windows exe, as JSON
+"""read_resources.py EXE: the version information, manifest, icon sizes and icon digest of a Windows exe, as JSON
 (Debian's python3-pefile reads the PE file), for the package scenarios to check."""
+import hashlib
 import json
 import struct
 import sys
@@ -36,6 +37,14 @@ def icon_sizes(pe, group_id):
     return []
 
 
+def icon_digest(pe):
+    """SHA-256 over every icon image, to tell one program's icon from another's."""
+    digest = hashlib.sha256()
+    for _, data in sorted(leaves(pe, RT_ICON)):
+        digest.update(data)
+    return digest.hexdigest()
+
+
 def section_name(pe, section):
     """A section's name; names longer than 8 bytes are stored as "/OFFSET" into the COFF string
     table (as MinGW's linker and objcopy write .gnu_debuglink and the .debug_* sections)."""
@@ -64,7 +73,7 @@ def main():
     link = names.get(".gnu_debuglink")
     debug_link = link.get_data().split(b"\0")[0].decode() if link else None
     print(json.dumps({"strings": strings, **fixed, "manifest": manifests.get(1, ""),
-                      "iconSizes": icon_sizes(pe, 1), "debugLink": debug_link,
+                      "iconSizes": icon_sizes(pe, 1), "iconDigest": icon_digest(pe), "debugLink": debug_link,
                       "debugSections": [n for n in names if n.startswith(".debug")]},
                      ensure_ascii=False))
 

@@ -106,26 +106,20 @@ class ControllerTest : public ::testing::Test {
       expectUnlocked("ReadAddressField");
       return Typed;
     };
-    // Like the real launcher: reads the current address under the lock, records OpenedIP on success.
-    port.OpenApp = [this] {
-      std::string address;
-      {
-        std::lock_guard lock(Ctl.State.Mutex);
-        address = Ctl.State.Current.IP;
-      }
+    port.OpenApp = [this](const std::string& address) {
       record(opened(address));
-      if (!LaunchSucceeds) return;
-      std::lock_guard lock(Ctl.State.Mutex);
-      Ctl.State.OpenedIP = address;
+      return LaunchSucceeds;
     };
     port.StartTask = [this](std::function<void()> task) {
       expectUnlocked("StartTask");
       std::lock_guard lock(Mutex);
+      if (!TasksStart) return false;
       if (RunAtOnce) {
         Threads.emplace_back(std::move(task));
       } else {
         Queued.push_back(std::move(task));
       }
+      return true;
     };
     port.FindMain = [this](const Context& context, const std::string& name, const std::string& address) {
       recordCall({"find", name, address, 0, budgetOf(context), context});
@@ -295,6 +289,7 @@ class ControllerTest : public ::testing::Test {
   std::function<bool(const std::string& address)> Answering = [](const std::string&) { return false; };
   std::function<void()> DuringWarning;
   bool LaunchSucceeds = true;
+  bool TasksStart = true;  // false: StartTask refuses, as when the system has no thread to give
   bool CheckLock = true;
   bool RunAtOnce = false;
 
@@ -626,6 +621,15 @@ TEST_F(ControllerTest, StaleReCheckFailureStartsNoSearch) {
          ASSERT_TRUE(runQueuedTask());
          receiveStatus(Ctl);
        }},
+      // The state still names 192.168.1.20, but the user's choice waits in the queue; a search now
+      // could replace it.
+      {"typed address elsewhere, not yet applied",
+       [this] {
+         Answering = [](const std::string& address) { return address == "192.168.1.50"; };
+         Typed = "192.168.1.50";
+         manualConnect(Ctl);
+         ASSERT_TRUE(runQueuedTask());
+       }},
   };
   for (const auto& [name, change] : meanwhile) {
     SCOPED_TRACE(name);
@@ -646,8 +650,81 @@ TEST_F(ControllerTest, StaleReCheckFailureStartsNoSearch) {
   }
 }
 
-// A failed re-check's search can start in the gap between a finished result and its application on
-// the UI thread. Both results are then applied, once each and in order, and a failed typed check's
+// A task the system cannot start (std::thread throws when no thread can be made) ends as the result
+// it stood for would without an answer: the usual texts, Scanning cleared, the next search possible.
+TEST_F(ControllerTest, TaskThatCannotStartEndsAsAResultWithoutAnAddress) {
+  const std::string noneFound = text("notFound");
+  struct Case {
+    std::string Name;
+    std::function<void()> Before;  // while tasks still start
+    std::function<void()> Request;
+    std::vector<Event> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"search", [] {}, [this] { startScan(Ctl); }, {searching(), status(kNotConnected, noneFound)}},
+      {"typed check", [this] { Typed = "192.168.1.50"; }, [this] { manualConnect(Ctl); },
+       {status(kVerifying, "192.168.1.50:8787/pc adresi kontrol ediliyor"), status(kNotConnected, kManualFailed),
+        warning(kManualFailed + "\n\n" + kFirewall)}},
+      {"a failed re-check's search",
+       [this] {
+         connectBySearch(kKasa);
+         takeEvents();
+         checkConnection(Ctl);
+       },
+       [this] { ASSERT_TRUE(runQueuedTask()); }, {searching(), status(kNotConnected, noneFound)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Before();
+    TasksStart = false;
+    const int postsBefore = posts();
+    c.Request();
+    EXPECT_FALSE(scanning());
+    EXPECT_EQ(posts(), postsBefore + 1);
+    EXPECT_EQ(queuedTasks(), 0u);
+    receiveStatus(Ctl);
+    EXPECT_EQ(takeEvents(), c.Expected);
+    EXPECT_FALSE(connected());
+
+    TasksStart = true;
+    startScan(Ctl);
+    EXPECT_EQ(queuedTasks(), 1u) << "the next search starts";
+    ASSERT_TRUE(runQueuedTask());
+    receiveStatus(Ctl);
+    takeEvents();
+  }
+}
+
+// "UYGULAMAYI AÇ" goes through the controller, which alone records the opened address, and only
+// once the launch has started.
+TEST_F(ControllerTest, AppButtonWarnsUntilConnectedAndRemembersOnlyAStartedLaunch) {
+  openApp(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("openFirst"))});
+  EXPECT_EQ(openedAddress(Ctl), "");
+
+  LaunchSucceeds = false;
+  connectBySearch(kKasa);
+  openApp(Ctl);
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), connectedTo("192.168.1.20"), opened("192.168.1.20"),
+                                              opened("192.168.1.20")}));
+  EXPECT_EQ(openedAddress(Ctl), "");
+
+  LaunchSucceeds = true;
+  openApp(Ctl);
+  openApp(Ctl);  // every press starts Edge again
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{opened("192.168.1.20"), opened("192.168.1.20")}));
+  EXPECT_EQ(openedAddress(Ctl), "192.168.1.20");
+
+  SearchAnswer = [](const Pair&) { return nothing(kNothingFound); };
+  startScan(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  receiveStatus(Ctl);
+  takeEvents();
+  openApp(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("openFirst"))});
+}
+
+// A search can start in the gap between a finished result and its application on the UI thread. Both results are then applied, once each and in order, and a failed typed check's
 // firewall hint stays with its own message.
 TEST_F(ControllerTest, ResultsFinishedInTheGapAreEachAppliedOnceInOrder) {
   connectBySearch(kKasa);
@@ -655,14 +732,11 @@ TEST_F(ControllerTest, ResultsFinishedInTheGapAreEachAppliedOnceInOrder) {
   Answering = [](const std::string&) { return false; };
   SearchAnswer = [](const Pair&) { return nothing(kNothingFound); };
 
-  checkConnection(Ctl);  // the re-check of 192.168.1.20 waits
   Typed = "192.168.1.50";
   manualConnect(Ctl);
-  ASSERT_EQ(queuedTasks(), 2u);
-  std::function<void()> recheck = takeQueuedTask();
-  ASSERT_TRUE(runQueuedTask());            // the typed check fails and posts; not yet applied
-  std::thread(std::move(recheck)).join();  // the re-check fails: still connected, so a search starts
-  ASSERT_TRUE(runQueuedTask());            // the search finds nothing and posts
+  ASSERT_TRUE(runQueuedTask());  // the typed check fails and posts; not yet applied
+  startScan(Ctl);                // the button, pressed before the UI thread took the post
+  ASSERT_TRUE(runQueuedTask());  // the search finds nothing and posts
   EXPECT_EQ(posts(), 1 + 2);
 
   receiveStatus(Ctl);

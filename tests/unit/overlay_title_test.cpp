@@ -53,4 +53,30 @@ TEST(OverlayTitle, BrokenBytesNeverMatchButDoNotHideTheTextAroundThem) {
   EXPECT_TRUE(overlayTitleMatches("velmor restoran\xF0\x9F"));
 }
 
+// Over the waiter title, and over the error page titled with exactly the opened address; no other
+// address, nothing before a first launch.
+TEST(OverlayTitle, ShowsOverTheErrorPageOfTheOpenedAddressOnly) {
+  struct Case {
+    std::string Title;
+    std::string Opened;
+    bool Shows;
+  };
+  const Case cases[] = {
+      {"192.168.1.20", "192.168.1.20", true},
+      {"VELMOR RESTORAN - Garson", "192.168.1.20", true},
+      {"VELMOR RESTORAN - Garson", "", true},
+      {"192.168.1.21", "192.168.1.20", false},
+      {"192.168.1.2", "192.168.1.20", false},
+      {"192.168.1.200", "192.168.1.20", false},
+      {"192.168.1.20 - Microsoft Edge", "192.168.1.20", false},
+      {" 192.168.1.20", "192.168.1.20", false},
+      {"", "", false},
+      {"Yeni sekme", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title + " / " + c.Opened);
+    EXPECT_EQ(overlayShowsFor(c.Title, c.Opened), c.Shows);
+  }
+}
+
 }  // namespace

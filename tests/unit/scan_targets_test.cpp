@@ -8,31 +8,9 @@
 
 #include "discovery/address.h"
 #include "discovery/scan_targets.h"
+#include "interface_records.h"
 
 namespace {
-
-// "192.168.1.50/24" -> the address and a mask of its own length. The texts here are all well formed.
-InterfaceAddress net(const std::string& text) {
-  auto slash = text.find('/');
-  IpAddress address = *parseIP(text.substr(0, slash));
-  unsigned bits = static_cast<unsigned>(std::stoi(text.substr(slash + 1)));
-  IpAddress mask;
-  for (std::size_t i = 0; i < address.Bytes.size(); ++i) {
-    unsigned take = std::min(bits, 8u);
-    bits -= take;
-    mask.Bytes.push_back(static_cast<std::uint8_t>(0xFF00u >> take));
-  }
-  return {address, mask};
-}
-
-InterfaceRecord record(bool isUp, bool loopback, std::vector<InterfaceAddress> addresses) {
-  InterfaceRecord made;
-  made.Up = isUp;
-  made.Loopback = loopback;
-  made.Addresses = std::move(addresses);
-  return made;
-}
-InterfaceRecord up(std::vector<InterfaceAddress> addresses) { return record(true, false, std::move(addresses)); }
 
 // Texts prefix + k for k in [from, to] except the listed k, sorted byte by byte as the result must be.
 std::vector<std::string> range(const std::string& prefix, int from, int to, std::initializer_list<int> except = {}) {

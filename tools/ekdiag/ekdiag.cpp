@@ -16,11 +16,12 @@ constexpr Command kCommands[] = {
     {"targets", runTargets},
     {"record", runRecord},
     {"doctor", runDoctor},
+    {"pair", runPair},
 };
 
 constexpr const char* kUsage =
     "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record |\n"
-    "       doctor [--json] [--pause] [--lang tr|en] [--ip ADDRESS]";
+    "       doctor [--json] [--pause] [--lang tr|en] [--ip ADDRESS] | pair ADDRESS";
 }  // namespace
 
 void printJson(const nlohmann::ordered_json& object) {

@@ -21,6 +21,7 @@ int runFind(const Args& args);
 int runTargets(const Args& args);
 int runRecord(const Args& args);
 int runDoctor(const Args& args);
+int runPair(const Args& args);
 
 // Writes the object as one line of UTF-8 JSON on stdout, keys in the order given (invalid bytes
 // become U+FFFD).

@@ -33,13 +33,17 @@ constexpr Command kCommands[] = {
     {L"post", runPost},
     {L"mutex", runMutex},
     {L"start-holding-mutex", runStartHoldingMutex},
+    {L"focus", runFocus},
+    {L"set-title", runSetTitle},
+    {L"key", runKey},
+    {L"counts", runCounts},
 };
 
 int run(const Args& all) {
   if (all.empty())
     return usage("commands: wait-window, window, overlay, texts, type, click, wait-text, "
                  "wait-not-text, message-box, foreground, minimize, close, maximize, restore, resize, "
-                 "click-overlay, post, mutex, start-holding-mutex");
+                 "click-overlay, post, mutex, start-holding-mutex, focus, key, counts, set-title");
   for (const auto& command : kCommands) {
     if (all[0] == command.Name) return command.Run(Args(all.begin() + 1, all.end()));
   }

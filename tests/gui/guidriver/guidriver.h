@@ -42,6 +42,10 @@ int runClickOverlay(const Args& args);
 int runPost(const Args& args);
 int runMutex(const Args& args);
 int runStartHoldingMutex(const Args& args);
+int runFocus(const Args& args);
+int runSetTitle(const Args& args);
+int runKey(const Args& args);
+int runCounts(const Args& args);
 
 // ---- arguments and deadlines (guidriver.cpp) ----
 // Writes "guidriver: MESSAGE" on stderr and returns kUsage.

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# GUI scenarios of the program reacting at once instead of at the next 15 s tick: the link comes up
+# after the start, the PC moves to another /24, the computer wakes from sleep; the back-to-desktop
+# button over the browser's error page of the opened address; and a quiet minute with no change
+# bringing no extra request or log line. Each event is made right after a tick, so that what follows
+# within 3 s is the reaction and not the next tick.
+set -euo pipefail
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
+
+lab_init
+lab_host pc 192.168.1.50/24
+lab_host kasa 192.168.1.20/24
+gui_init pc
+PC_NS=$(lab_ns pc)
+KASA_NS=$(lab_ns kasa)
+LOG=$GUI_DATA/baglanti.log
+SIM_LOG=$LAB_DIR/sim.log
+NO_ADDRESS="Bu bilgisayarda etkin bir özel yerel ağ adresi yok"
+WM_POWERBROADCAST=0x218
+
+now_ms() { date +%s%3N; }
+lines_matching() { grep -Ec -- "$2" "$1" 2>/dev/null || true; }
+# next_line FILE ERE TIMEOUT_S: waits for one more line of FILE matching ERE than there are now.
+next_line() { gui_wait_lines_matching "$1" "$2" $(($(lines_matching "$1" "$2") + 1)) "$3"; }
+# within_ms LABEL FROM_MS LIMIT_MS: prints the time since FROM_MS and fails beyond LIMIT_MS.
+within_ms() {
+  local took=$(($(now_ms) - $2))
+  echo "$1: $took ms"
+  [ "$took" -le "$3" ] || lab_fail "$1 took $took ms, more than $3"
+}
+# The re-check of a connected register is one GET /pc every 15 s: waiting for the next one puts the
+# following step right after a tick.
+after_recheck_tick() { next_line "$SIM_LOG" 'GET /pc' 20; }
+
+# A waiter PC that knows its register, started before its network is up.
+mkdir -p "$GUI_DATA"
+printf '{\n  "machineName": "KASA",\n  "ip": "192.168.1.20"\n}' >"$GUI_DATA/AnaKasa.json"
+lab_sim_start kasa "$SIM_LOG" --name KASA
+ip -n "$PC_NS" link set eth0 down
+
+# --- link up after the start: connected within 3 s of it ---
+gui_app_start
+gui_await_texts "no address at the start" "$T_LOST" "$NO_ADDRESS" 30000
+# The first tick's search (15 s later) logs its own "Not connected"; the link comes up right after it.
+gui_wait_lines_matching "$LOG" "Not connected $NO_ADDRESS" 2 30
+ip -n "$PC_NS" link set eth0 up
+ip -n "$PC_NS" route replace default dev eth0
+up_ms=$(now_ms)
+next_line "$LOG" '^.{20}Connected 192\.168\.1\.20 ' 15
+within_ms "link up -> Connected" "$up_ms" 3000
+gui_wait_lines "$GUI_EDGE_LOG" 1 10
+
+# --- the button over the error page of the opened address, and over no other address ---
+drv_ok "Edge in front" foreground "$GUI_EDGE_TITLE" >/dev/null
+drv_ok "overlay over the waiter page" wait-window "$GUI_OVERLAY" 3000 visible >/dev/null
+drv_ok "another address" set-title "$GUI_EDGE_TITLE" 192.168.1.99 >/dev/null
+drv_ok "overlay hidden over another address" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
+drv_ok "error page" set-title 192.168.1.99 192.168.1.20 >/dev/null
+drv_ok "overlay over the error page" wait-window "$GUI_OVERLAY" 3000 visible >/dev/null
+shot overlay-over-error-page
+drv_ok "waiter page again" set-title 192.168.1.20 "$GUI_EDGE_TITLE" >/dev/null
+echo "overlay over the opened address's error page only: ok"
+
+# --- waking from sleep: a re-check at once, for both resume events (the time includes starting the
+# driver under Wine, half a second or more) ---
+for event in 0x12 0x7; do
+  after_recheck_tick
+  sent_ms=$(now_ms)
+  drv_ok "resume $event" post "$GUI_MAIN" "$WM_POWERBROADCAST" "$event" >/dev/null
+  next_line "$SIM_LOG" 'GET /pc' 10
+  within_ms "resume ($event) -> re-check" "$sent_ms" 3000
+done
+
+# --- a quiet minute: the four ticks' re-checks and nothing else, no log line ---
+after_recheck_tick
+log_before=$(wc -l <"$LOG")
+requests_before=$(lines_matching "$SIM_LOG" 'GET /pc')
+packets_before=$(ip netns exec "$PC_NS" cat /sys/class/net/eth0/statistics/tx_packets)
+SECONDS_QUIET=61
+sleep "$SECONDS_QUIET"  # the quiet minute is what is measured
+requests=$(($(lines_matching "$SIM_LOG" 'GET /pc') - requests_before))
+packets=$(($(ip netns exec "$PC_NS" cat /sys/class/net/eth0/statistics/tx_packets) - packets_before))
+echo "a quiet minute: $requests requests, $packets packets sent, $(($(wc -l <"$LOG") - log_before)) log lines"
+[ "$requests" -eq 4 ] || lab_fail "$requests requests in a quiet minute, expected the 4 re-checks"
+[ "$(wc -l <"$LOG")" -eq "$log_before" ] || lab_fail "log lines in a quiet minute: $(tail -n +$((log_before + 1)) "$LOG")"
+
+# --- the PC moves to another /24, where the register is found by its name ---
+lab_hosts_entry pc "192.168.2.20 KASA"
+after_recheck_tick
+ip -n "$KASA_NS" addr del 192.168.1.20/24 dev eth0
+ip -n "$KASA_NS" addr add 192.168.2.20/24 brd + dev eth0
+ip -n "$PC_NS" addr del 192.168.1.50/24 dev eth0
+ip -n "$PC_NS" addr add 192.168.2.50/24 brd + dev eth0
+ip -n "$PC_NS" route replace default dev eth0
+moved_ms=$(now_ms)
+next_line "$LOG" '^.{20}Connected 192\.168\.2\.20 ' 20
+within_ms "moved to another /24 -> Connected" "$moved_ms" 3000
+gui_wait_lines "$GUI_EDGE_LOG" 2 10
+shot moved
+
+gui_app_close

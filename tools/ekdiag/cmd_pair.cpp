@@ -1,0 +1,46 @@
+// ekdiag pair: what "IP İLE BAĞLAN" does with a typed address, for setting up PCs without their
+// screen (the installer's /KASA=): the same address rule, the same probe and time limit, and on
+// success the pairing record saved by the program's own code, with no machine name.
+#include <cstdio>
+#include <optional>
+
+#include "connection/data_folder.h"
+#include "connection/pairing_record.h"
+#include "connection/time_limits.h"
+#include "discovery/address.h"
+#include "discovery/probe.h"
+#include "ekdiag.h"
+
+namespace {
+// The reason when the typed text is refused before anything is sent, as `probe` words it.
+constexpr const char* kReasonNotPrivate = "not a private address";
+// savePair ignores write errors, as the program does; here the record is read back instead, since a
+// technician pairing ten PCs must learn that this one kept nothing.
+constexpr const char* kReasonNotSaved = "pairing record not written";
+
+int report(const std::string& address, const std::string& reason) {
+  const bool ok = reason == "ok";
+  printJson({{"address", address}, {"ok", ok}, {"reason", reason}});
+  if (ok) return kExitOk;
+  std::fprintf(stderr, "%s is not paired as the main register: %s.\n", address.c_str(), reason.c_str());
+  return kExitNotFound;
+}
+}  // namespace
+
+int runPair(const Args& args) {
+  if (args.size() != 1) return usageError("pair takes one address.");
+  const std::optional<std::string> address = parseManualIP(args[0]);
+  if (!address) return report(args[0], kReasonNotPrivate);
+
+  const ProbeOutcome outcome =
+      probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), *address, kRegisterHttpPort);
+  if (!outcome.Ok) return report(*address, probeReason(outcome));
+
+  // A typed address carries no machine name: the record forgets any earlier one, so the program's
+  // searches skip the name step until a search selects a register that announces its name.
+  const std::string folder = appFolder();
+  savePair(folder, Pair{"", *address});
+  const Pair saved = loadPair(folder);
+  if (saved.IP != *address || !saved.Name.empty()) return report(*address, kReasonNotSaved);
+  return report(*address, "ok");
+}
