@@ -1,114 +1,133 @@
-// The verdict rule. The sentences name the addresses and the step to take; docs/troubleshooting.md
-// explains each code.
+// The verdict rule: decided on the probes' failure codes and the search's outcome, never on their
+// words. docs/troubleshooting.md explains each code.
 #include "discovery/diagnosis.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
+#include "discovery/address.h"
 #include "discovery/probe_class.h"
-#include "discovery/selection.h"
 
 namespace {
-constexpr std::size_t kListedAddresses = 5;
-
-Verdict verdict(std::string code, std::string text) { return Verdict{std::move(code), std::move(text)}; }
-
-std::vector<std::string> ipsWhere(const std::vector<HostFinding>& hosts,
-                                  const std::function<bool(const HostFinding&)>& keep) {
-  std::vector<std::string> ips;
-  std::set<std::string> seen;
-  for (const auto& host : hosts) {
-    if (keep(host) && seen.insert(host.IP).second) ips.push_back(host.IP);
-  }
-  return ips;
-}
-
-std::string firstReason(const std::vector<HostFinding>& hosts, const std::string& ip) {
-  for (const auto& host : hosts) {
-    if (host.IP == ip) return probeReason(host.Outcome);
-  }
-  return {};
+Verdict verdict(std::string code, std::vector<std::string> hosts = {}, std::vector<std::string> others = {}) {
+  return Verdict{std::move(code), std::move(hosts), std::move(others), {}, false};
 }
 
 bool isClass(const HostFinding& host, ProbeClass probeClass) { return probeClassOf(host.Outcome) == probeClass; }
 
+bool silentButPresent(const HostFinding& host) {
+  return isClass(host, ProbeClass::NoAnswer) && host.Present != Presence::Unknown;
+}
+
+// What the search's own steps can blame: every host but the gateways and this PC itself.
+struct Blame {
+  const DiagnosisInput& Input;
+
+  bool excluded(const std::string& ip) const {
+    const auto& gateways = Input.Gateways;
+    const auto& own = Input.OwnAddresses;
+    return std::find(gateways.begin(), gateways.end(), ip) != gateways.end() ||
+           std::find(own.begin(), own.end(), ip) != own.end();
+  }
+
+  std::vector<const HostFinding*> where(const std::vector<HostFinding>& hosts,
+                                        const std::function<bool(const HostFinding&)>& keep) const {
+    std::vector<const HostFinding*> found;
+    std::set<std::string> seen;
+    for (const auto& host : hosts) {
+      if (!excluded(host.IP) && keep(host) && seen.insert(host.IP).second) found.push_back(&host);
+    }
+    return found;
+  }
+};
+
+std::vector<std::string> ipsOf(const std::vector<const HostFinding*>& hosts) {
+  std::vector<std::string> ips;
+  for (const auto* host : hosts) ips.push_back(host->IP);
+  return ips;
+}
+
 // The verdict that this group of hosts supports on its own, if any.
-std::optional<Verdict> failureAmong(const std::vector<HostFinding>& hosts) {
-  auto ips = ipsWhere(hosts, [](const HostFinding& h) { return isClass(h, ProbeClass::WrongPage); });
-  if (!ips.empty()) {
-    return verdict("wrong-server", addressList(ips) + " answer" + (ips.size() == 1 ? "s" : "") +
-                                       " on TCP 8787 with another page (" + firstReason(hosts, ips[0]) +
-                                       "): another program holds port 8787 there; stop it or give it "
-                                       "another port, then start the waiter server.");
+std::optional<Verdict> failureAmong(const Blame& blame, const std::vector<HostFinding>& hosts) {
+  auto wrong = blame.where(hosts, [](const HostFinding& h) { return isClass(h, ProbeClass::WrongPage); });
+  if (!wrong.empty()) {
+    Verdict v = verdict("wrong-server", ipsOf(wrong));
+    v.Reason = probeReason(wrong.front()->Outcome);
+    return v;
   }
-  ips = ipsWhere(hosts, [](const HostFinding& h) { return isClass(h, ProbeClass::Error) && hostAnswered(h.Outcome); });
-  if (!ips.empty()) {
-    return verdict("server-error", addressList(ips) + " accept" + (ips.size() == 1 ? "s" : "") +
-                                       " connections on TCP 8787 but the answer fails (" +
-                                       firstReason(hosts, ips[0]) +
-                                       "): the waiter server there is hung or overloaded, or another "
-                                       "program holds the port; restart the waiter server.");
+  auto broken = blame.where(hosts, [](const HostFinding& h) {
+    return isClass(h, ProbeClass::Error) && hostAnswered(h.Outcome);
+  });
+  if (!broken.empty()) {
+    Verdict v = verdict("server-error", ipsOf(broken));
+    v.Reason = probeReason(broken.front()->Outcome);
+    return v;
   }
-  ips = ipsWhere(hosts, [](const HostFinding& h) { return isClass(h, ProbeClass::Refused); });
-  if (!ips.empty()) {
-    return verdict("port-closed", addressList(ips) + (ips.size() == 1 ? " is" : " are") +
-                                      " on the network but nothing listens on TCP 8787 (connection "
-                                      "refused): start the waiter server on the register.");
-  }
-  ips = ipsWhere(hosts, [](const HostFinding& h) { return isClass(h, ProbeClass::NoAnswer) && h.NeighbourAlive; });
-  if (!ips.empty()) {
-    return verdict("port-filtered", addressList(ips) + (ips.size() == 1 ? " is" : " are") +
-                                        " on the network (answered address resolution) but TCP 8787 stays "
-                                        "silent: the register's firewall drops it; add the inbound rule "
-                                        "for TCP 8787 on the register.");
+  const auto refused = blame.where(hosts, [](const HostFinding& h) { return isClass(h, ProbeClass::Refused); });
+  const auto silent = blame.where(hosts, silentButPresent);
+  // A printer that refuses and a firewalled register look alike to nobody: each group means
+  // something else, so neither is picked over the other.
+  if (!refused.empty() && !silent.empty()) return verdict("closed-and-filtered", ipsOf(silent), ipsOf(refused));
+  if (!refused.empty()) return verdict("port-closed", ipsOf(refused));
+  if (!silent.empty()) {
+    Verdict v = verdict("port-filtered", ipsOf(silent));
+    v.OldEvidence = std::any_of(silent.begin(), silent.end(),
+                                [](const HostFinding* h) { return h->Present == Presence::TableOnly; });
+    return v;
   }
   return std::nullopt;
 }
 
-std::string registerList(const std::vector<Pair>& found) {
+bool inNetwork(const Ipv4Bytes& address, const LocalNetwork& network) {
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    if ((address[i] & network.Mask[i]) != (network.Address[i] & network.Mask[i])) return false;
+  }
+  return true;
+}
+
+bool offNetwork(const DiagnosisInput& input) {
+  if (input.Networks.empty() || !canonicalIPv4(input.RememberedIP)) return false;
+  const auto address = parseIP(input.RememberedIP);
+  const auto bytes = address ? ipv4Of(*address) : std::nullopt;
+  if (!bytes) return false;
+  return std::none_of(input.Networks.begin(), input.Networks.end(),
+                      [&](const LocalNetwork& n) { return inNetwork(*bytes, n); });
+}
+
+bool cutShort(const SearchProgress& progress) {
+  return progress.Probed < progress.Targets || progress.Cancelled > 0;
+}
+
+std::vector<std::string> networkTexts(const std::vector<LocalNetwork>& networks) {
+  std::vector<std::string> texts;
+  for (const auto& n : networks) {
+    int bits = 0;
+    for (auto byte : n.Mask) bits += __builtin_popcount(byte);
+    Ipv4Bytes base{};
+    for (std::size_t i = 0; i < base.size(); ++i) base[i] = n.Address[i] & n.Mask[i];
+    texts.push_back(ipv4Text(base) + "/" + std::to_string(bits));
+  }
+  return texts;
+}
+
+std::vector<std::string> registerList(const std::vector<Pair>& found) {
   std::vector<std::string> items;
   for (const auto& pair : found) items.push_back(pair.Name.empty() ? pair.IP : pair.IP + " (" + pair.Name + ")");
-  return addressList(items);
+  return items;
 }
 }  // namespace
-
-std::string addressList(const std::vector<std::string>& addresses) {
-  const std::size_t shown = std::min(addresses.size(), kListedAddresses);
-  std::string text;
-  for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += (i + 1 == shown && shown == addresses.size()) ? " and " : ", ";
-    text += addresses[i];
-  }
-  if (shown < addresses.size()) text += " and " + std::to_string(addresses.size() - shown) + " more";
-  return text;
-}
 
 Verdict diagnose(const DiagnosisInput& input) {
   const ScanResult& result = input.Result;
   const std::string& selected = result.Selected.IP;
   if (!selected.empty()) {
-    if (result.Outcome == ScanOutcome::RememberedAddress)
-      return verdict("connected-by-record", "The remembered register " + selected +
-                                                " answers its waiter page: the program connects to it; "
-                                                "nothing to do.");
-    if (result.Outcome == ScanOutcome::RememberedName)
-      return verdict("found-by-name", "The register now answers at " + selected + ", found by its name " +
-                                          result.Selected.Name +
-                                          ": the program connects and remembers it; give the register a "
-                                          "fixed address (DHCP reservation) so it stays there.");
-    return verdict("found-by-sweep", "The sweep found the register at " + selected +
-                                         ": the program connects to it and remembers it; nothing to do.");
+    if (result.Outcome == ScanOutcome::RememberedAddress) return verdict("connected-by-record", {selected});
+    if (result.Outcome == ScanOutcome::RememberedName) return verdict("found-by-name", {selected});
+    return verdict("found-by-sweep", {selected});
   }
-  if (result.Found.size() > 1)
-    return verdict("several-registers", "Several registers answer: " + registerList(result.Found) +
-                                            "; the program does not guess: connect once by typing the "
-                                            "right address with \"IP İLE BAĞLAN\", or stop the waiter "
-                                            "server that should not run.");
-  if (result.Outcome == ScanOutcome::NoPrivateAddress)
-    return verdict("no-private-address",
-                   "This PC has no private IPv4 address (10.x, 172.16-31.x, 192.168.x), so nothing was "
-                   "searched: check the cable or the Wi-Fi connection and DHCP, or ask for a private "
-                   "address plan.");
+  if (result.Found.size() > 1) return verdict("several-registers", registerList(result.Found));
+  if (result.Outcome == ScanOutcome::NoPrivateAddress) return verdict("no-private-address");
 
   std::vector<std::string> failedOffers;
   std::set<std::string> seen;
@@ -117,22 +136,28 @@ Verdict diagnose(const DiagnosisInput& input) {
       failedOffers.push_back(offer.Offer.IP + " (" + offer.Offer.Name + ", " + probeReason(offer.Outcome) + ")");
     }
   }
-  if (!failedOffers.empty())
-    return verdict("offer-page-fails", addressList(failedOffers) +
-                                           " announce" + (failedOffers.size() == 1 ? "s" : "") +
-                                           " a register over UDP but the waiter page fails: the register "
-                                           "program runs but its waiter server does not answer on TCP "
-                                           "8787; restart the waiter server and check the register's "
-                                           "firewall for TCP 8787.");
+  if (!failedOffers.empty()) return verdict("offer-page-fails", failedOffers);
+
+  // A remembered address that answered TCP is reachable after all (a routed network): judge its answer.
+  const bool rememberedAnswered = input.Remembered && hostAnswered(input.Remembered->Outcome);
+  if (!rememberedAnswered && offNetwork(input))
+    return verdict("remembered-off-network", {input.RememberedIP}, networkTexts(input.Networks));
 
   // The remembered address says most about the register itself, then its name's answers, then the rest.
+  const Blame blame{input};
   if (input.Remembered) {
-    if (auto found = failureAmong({*input.Remembered})) return *found;
+    if (auto found = failureAmong(blame, {*input.Remembered})) return *found;
   }
-  if (auto found = failureAmong(input.NameAnswers)) return *found;
-  if (auto found = failureAmong(input.Sweep)) return *found;
-  return verdict("nothing-alive",
-                 "No host on this PC's networks answered at all: this PC is on another network than the "
-                 "register, or the Wi-Fi keeps its clients apart; put both on the same staff network "
-                 "(not a guest Wi-Fi).");
+  if (auto found = failureAmong(blame, input.NameAnswers)) return *found;
+  // A sweep that did not finish may have missed the register itself: what it did see is no verdict.
+  if (cutShort(input.Progress)) return verdict("search-cut-short");
+  if (auto found = failureAmong(blame, input.Sweep)) return *found;
+
+  std::vector<std::string> gateways;
+  for (const auto& host : input.Sweep) {
+    const bool gateway = std::find(input.Gateways.begin(), input.Gateways.end(), host.IP) != input.Gateways.end();
+    if (gateway && (hostAnswered(host.Outcome) || host.Present != Presence::Unknown)) gateways.push_back(host.IP);
+  }
+  if (!gateways.empty()) return verdict("only-gateway-alive", {}, gateways);
+  return verdict("nothing-alive");
 }

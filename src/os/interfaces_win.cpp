@@ -1,4 +1,5 @@
-// Interface list on Windows: GetAdaptersAddresses, one record per adapter, masks from the on-link prefix.
+// Interface list on Windows: GetAdaptersAddresses, one record per adapter with its friendly name, kind,
+// IPv4 default gateways, and masks from the on-link prefix.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
@@ -8,6 +9,7 @@
 
 #include "os/interfaces.h"
 #include "os/socket_address.h"
+#include "os/wide_text.h"
 
 namespace {
 
@@ -41,11 +43,43 @@ InterfaceAddress addressOf(const IP_ADAPTER_UNICAST_ADDRESS& unicast) {
   return out;
 }
 
+// VPN clients mostly show up as tunnels, PPP or "proprietary virtual" adapters (Wintun, many
+// others); a tap-based VPN reads as Ethernet, as the system itself shows it.
+AdapterKind kindOf(IFTYPE type) {
+  switch (type) {
+    case IF_TYPE_ETHERNET_CSMACD:
+      return AdapterKind::Ethernet;
+    case IF_TYPE_IEEE80211:
+      return AdapterKind::Wireless;
+    case IF_TYPE_TUNNEL:
+    case IF_TYPE_PPP:
+    case IF_TYPE_PROP_VIRTUAL:
+      return AdapterKind::Tunnel;
+    case IF_TYPE_SOFTWARE_LOOPBACK:
+      return AdapterKind::Loopback;
+    default:
+      return AdapterKind::Other;
+  }
+}
+
+std::vector<IpAddress> ipv4GatewaysOf(const IP_ADAPTER_ADDRESSES& adapter) {
+  std::vector<IpAddress> gateways;
+  for (const auto* gateway = adapter.FirstGatewayAddress; gateway != nullptr; gateway = gateway->Next) {
+    const sockaddr* address = gateway->Address.lpSockaddr;
+    if (address == nullptr || address->sa_family != AF_INET ||
+        gateway->Address.iSockaddrLength < static_cast<INT>(sizeof(sockaddr_in)))
+      continue;
+    if (auto bytes = ipAddressOf(*address)) gateways.push_back(*bytes);
+  }
+  return gateways;
+}
+
 }  // namespace
 
 std::vector<InterfaceRecord> listInterfaces() {
   std::vector<InterfaceRecord> records;
-  constexpr ULONG kFlags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+  constexpr ULONG kFlags =
+      GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_INCLUDE_GATEWAYS;
   constexpr int kAttempts = 3;
   // Microsoft's advice is to start near 15 KB and grow to the size the call asks for; the list can
   // grow between two calls, so a few attempts are allowed, not an endless loop.
@@ -62,6 +96,9 @@ std::vector<InterfaceRecord> listInterfaces() {
   for (const auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
        adapter = adapter->Next) {
     InterfaceRecord record;
+    if (adapter->FriendlyName != nullptr) record.Name = toUtf8(adapter->FriendlyName);
+    record.Kind = kindOf(adapter->IfType);
+    record.Gateways = ipv4GatewaysOf(*adapter);
     record.Up = adapter->OperStatus == IfOperStatusUp;
     record.Loopback = adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK;
     for (const auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {

@@ -57,7 +57,12 @@ std::vector<NeighbourEntry> parseProcNetArp(std::string_view text) {
     std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
     entry.Hardware = parseHardware(hardware);
     entry.Resolved = (bits & kCompleted) != 0;
-    entry.State = (bits & kPermanent) != 0 ? "permanent" : entry.Resolved ? "complete" : "incomplete";
+    const bool permanent = (bits & kPermanent) != 0;
+    entry.State = permanent ? "permanent" : entry.Resolved ? "complete" : "incomplete";
+    // "complete" covers Reachable and Stale alike, so only a fixed entry can be called confirmed.
+    entry.Freshness = permanent        ? NeighbourFreshness::Confirmed
+                      : entry.Resolved ? NeighbourFreshness::Lingering
+                                       : NeighbourFreshness::Unresolved;
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -1,19 +1,32 @@
 // The system's IPv4 neighbour (ARP) table: which addresses on the local links answered address
-// resolution. Linux reads /proc/net/arp, Windows GetIpNetTable2.
+// resolution, and how recently. Linux reads rtnetlink (or /proc/net/arp), Windows GetIpNetTable2.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "os/context.h"
 #include "os/ip_address.h"
+
+// How much an entry says about the host being there now.
+// Confirmed: Reachable or Permanent (may still be up to about a minute old);
+// Lingering: Stale, Delay, Probe (proves nothing: the host may have left);
+// Unresolved: Incomplete, Failed, or the state is unknown.
+enum class NeighbourFreshness { Confirmed, Lingering, Unresolved };
 
 struct NeighbourEntry {
   Ipv4Bytes Address{};
   std::vector<std::uint8_t> Hardware;  // as the system lists it; may be all zeros or empty
   std::string State;                   // the system's own word for the entry ("complete", "stale", ...)
   bool Resolved = false;               // the system calls the hardware address usable
+  NeighbourFreshness Freshness = NeighbourFreshness::Unresolved;
+  // How long ago the system last confirmed the host, where it says (Linux netlink; Windows
+  // LastReachable, which Wine leaves at 0 and is then not trusted).
+  std::optional<Millis> SinceConfirmed;
 };
 
 struct NeighbourTable {
@@ -33,3 +46,16 @@ std::string hardwareText(const std::vector<std::uint8_t>& hardware);
 // Parses /proc/net/arp ("IP address  HW type  Flags  HW address  Mask  Device" and one row per entry).
 // Flags bit 0x2 (ATF_COM) marks a completed resolution, 0x4 (ATF_PERM) a fixed entry.
 std::vector<NeighbourEntry> parseProcNetArp(std::string_view text);
+
+// Asks the system afresh whether `address` answers address resolution now (Windows: ResolveIpNetEntry2,
+// which flushes the entry and sends a new request; Linux: the same through rtnetlink, for an address
+// the table holds and with CAP_NET_ADMIN). nullopt where the platform gives no fresh evidence (Linux
+// without the privilege; Wine, whose ResolveIpNetEntry2 is a stub that aborts the process), or when
+// `limit` ran out before the system answered.
+std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit);
+
+// The system call behind resolveNeighbourNow, replaceable so tests can stand in for it; it may block.
+using NeighbourResolver = std::function<std::optional<bool>(const Ipv4Bytes& address)>;
+// Installs `resolver` (an empty one restores the system's) and returns the one it replaced.
+// Not thread-safe: swap it only while nothing resolves.
+NeighbourResolver replaceNeighbourResolver(NeighbourResolver resolver);

@@ -1,11 +1,15 @@
-// Neighbour table on Windows: GetIpNetTable2 for IPv4. Entries still resolving or given up
-// (incomplete, unreachable) and any entry without a hardware address prove nothing.
+// Neighbour table on Windows: GetIpNetTable2 for IPv4, and ResolveIpNetEntry2 for a fresh answer.
+// Entries still resolving or given up (incomplete, unreachable) and any entry without a hardware
+// address prove nothing.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
 #include <netioapi.h>
 
+#include <cstring>
+
 #include "os/neighbours.h"
+#include "os/neighbours_system.h"
 
 namespace {
 const char* stateName(NL_NEIGHBOR_STATE state) {
@@ -33,7 +37,45 @@ bool resolvedState(NL_NEIGHBOR_STATE state) {
   return state == NlnsProbe || state == NlnsDelay || state == NlnsStale || state == NlnsReachable ||
          state == NlnsPermanent;
 }
+NeighbourFreshness freshnessOf(NL_NEIGHBOR_STATE state) {
+  switch (state) {
+    case NlnsReachable:
+    case NlnsPermanent:
+      return NeighbourFreshness::Confirmed;
+    case NlnsStale:
+    case NlnsDelay:
+    case NlnsProbe:
+      return NeighbourFreshness::Lingering;
+    default:
+      return NeighbourFreshness::Unresolved;
+  }
+}
+
+// Wine exports ResolveIpNetEntry2 as a stub that aborts the whole process, and its ntdll carries
+// wine_get_version, which no Windows ntdll has.
+bool runningUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 }  // namespace
+
+std::optional<bool> systemResolveNeighbour(const Ipv4Bytes& address) {
+  if (runningUnderWine()) return std::nullopt;
+  IPAddr destination = 0;
+  std::memcpy(&destination, address.data(), sizeof destination);
+  DWORD index = 0;
+  if (GetBestInterface(destination, &index) != NO_ERROR) return std::nullopt;
+  MIB_IPNET_ROW2 row{};
+  row.InterfaceIndex = index;
+  row.Address.si_family = AF_INET;
+  row.Address.Ipv4.sin_family = AF_INET;
+  std::memcpy(&row.Address.Ipv4.sin_addr, address.data(), address.size());
+  // Flushes the entry and waits for a new request's answer; a silent address ends in ERROR_BAD_NET_NAME.
+  const DWORD result = ResolveIpNetEntry2(&row, nullptr);
+  if (result == ERROR_BAD_NET_NAME) return false;
+  if (result != NO_ERROR) return std::nullopt;
+  return freshnessOf(row.State) == NeighbourFreshness::Confirmed;
+}
 
 NeighbourTable readNeighbours() {
   NeighbourTable table;
@@ -51,6 +93,9 @@ NeighbourTable readNeighbours() {
     entry.Hardware.assign(row.PhysicalAddress, row.PhysicalAddress + length);
     entry.State = stateName(row.State);
     entry.Resolved = resolvedState(row.State);
+    entry.Freshness = freshnessOf(row.State);
+    // LastReachable is milliseconds since the last confirmation; Wine leaves it at 0, so 0 says nothing.
+    if (row.ReachabilityTime.LastReachable != 0) entry.SinceConfirmed = Millis(row.ReachabilityTime.LastReachable);
     table.Entries.push_back(std::move(entry));
   }
   FreeMibTable(rows);

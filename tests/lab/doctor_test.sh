@@ -5,6 +5,7 @@
 # client is re-addressed for the empty /24 and the PC without a private address.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/lab.sh"
+source "$EK_SOURCE_DIR/tests/lib/doctor.sh"
 
 lab_need_tools ekdiag register-sim
 command -v nft >/dev/null || lab_fail "nft (Debian package nftables) is missing: run scripts/install-deps"
@@ -24,35 +25,20 @@ table inet lab {
 }
 NFT
 
-# DATA: the client's data folder as the build under test sees it.
-data_folder() {
-  if [ "$1" = windows ]; then
-    lab_wine_path client "$(lab_wine_folder client LOCALAPPDATA)\\VELMOR\\EkKullanici"
-  else
-    echo "$LAB_DIR/linux-local/VELMOR/EkKullanici"
-  fi
-}
-
-set_record() {
-  rm -f "$DATA/AnaKasa.json" "$DATA/AnaKasa.txt" "$DATA/tanilama.txt"
-  mkdir -p "$DATA"
-  [ $# -eq 0 ] || pair_record "$1" "$2" >"$DATA/AnaKasa.json"
-}
-
 # doctor BUILD LABEL EXIT VERDICT TEXT...: one doctor run on the client with --json. The exit status,
 # the verdict code and the conditions in WANT (PATH OP VALUE triples, tests/lib/json_check.py) must
 # hold, and the saved text report must hold every TEXT.
 doctor() {
   local build=$1 label="$1 $2" want_exit=$3 code=$4; shift 4
   local status=0 out
-  out=$(lab_tool "$build" client ekdiag doctor --json) || status=$?
+  out=$(lab_tool "$build" client ekdiag doctor --json --lang en) || status=$?
   [ "$status" -eq "$want_exit" ] || lab_fail "$label: exit $status, expected $want_exit: $out"
   LAST_JSON=$out
   expect_json "$label" "$out" verdict/code is "$code" "${WANT[@]}" elapsedMs lt 13000
   local report=$DATA/tanilama.txt text flat
   [ -f "$report" ] || lab_fail "$label: no tanilama.txt in $DATA"
   # Long sentences are wrapped: the texts are looked for with every run of white space as one space.
-  flat=$(tr -s ' \n' '  ' <"$report")
+  flat=$(tr -d '\r' <"$report" | tr -s ' \n' '  ')
   for text in "$@"; do
     [[ "$flat" == *"$text"* ]] || lab_fail "$label: the report lacks \"$text\":
 $(cat "$report")"
@@ -69,9 +55,7 @@ readdress_client() {
 
 scenarios() {
   local b=$1
-  # The Linux build finds its data folder through LOCALAPPDATA; Wine sets its own for the prefix.
-  if [ "$b" = linux ]; then export LOCALAPPDATA=$LAB_DIR/linux-local; else unset LOCALAPPDATA; fi
-  DATA=$(data_folder "$b")
+  use_build "$b"
 
   local status=0
   lab_tool "$b" client ekdiag doctor --bogus >/dev/null 2>&1 || status=$?
@@ -119,7 +103,7 @@ scenarios() {
   lab_sim_start fw60 "$LAB_DIR/fw.$b.log" --name KASA --no-udp
   WANT=(remembered/class is no-answer remembered/neighbourAlive eq true 'sweep/alive/[ip=192.168.1.60]/class' is no-answer
     sweep/neighbours/resolved ge 5)
-  doctor "$b" "port 8787 filtered" 1 port-filtered "192.168.1.60 is on the network" "inbound rule for TCP 8787"
+  doctor "$b" "port 8787 filtered" 1 port-filtered "192.168.1.60 is on the network" "allow inbound TCP 8787" "http://127.0.0.1:8787/pc"
   lab_sims_stop
 
   set_record
@@ -150,9 +134,18 @@ scenarios() {
   doctor "$b" "no private address" 1 no-private-address "100.64.1.5" "carrier-grade NAT" "cable"
   # --pause (for a console window that should stay open) waits for Enter, then ends as usual.
   local paused=0
-  printf '\n' | lab_tool "$b" client ekdiag doctor --pause >/dev/null 2>"$LAB_DIR/pause.err" || paused=$?
+  printf '\n' | lab_tool "$b" client ekdiag doctor --pause --lang en >/dev/null 2>"$LAB_DIR/pause.err" || paused=$?
   [ "$paused" -eq 1 ] && grep -q "Press Enter" "$LAB_DIR/pause.err" ||
     lab_fail "$b doctor --pause exited $paused: $(cat "$LAB_DIR/pause.err")"
+  # The default report is Turkish, saved for old Notepad (byte-order mark, CR LF) and opening with
+  # its date; the previous one is kept beside it.
+  lab_tool "$b" client ekdiag doctor >"$LAB_DIR/turkish.out" 2>&1 || true
+  local saved=$DATA/tanilama.txt
+  head -c 3 "$saved" | cmp -s - <(printf '\xef\xbb\xbf') && grep -q $'\r$' "$saved" &&
+    grep -q "^  Tarih " "$saved" && grep -q "SONUÇ: no-private-address" "$saved" &&
+    [ -f "$DATA/tanilama-önceki.txt" ] && [ -f "$DATA/tanilama.json" ] &&
+    grep -q "Ana kasa aranıyor" "$LAB_DIR/turkish.out" ||
+    lab_fail "$b Turkish report: $(cat "$LAB_DIR/turkish.out")"
   readdress_client 192.168.1.50/24
 }
 

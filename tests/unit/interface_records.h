@@ -23,4 +23,12 @@ inline InterfaceAddress net(const std::string& text) {
   return {address, mask};
 }
 
-inline InterfaceRecord up(std::vector<InterfaceAddress> addresses) { return {true, false, std::move(addresses)}; }
+// Field by field: the records have more fields than these three.
+inline InterfaceRecord record(bool isUp, bool loopback, std::vector<InterfaceAddress> addresses) {
+  InterfaceRecord made;
+  made.Up = isUp;
+  made.Loopback = loopback;
+  made.Addresses = std::move(addresses);
+  return made;
+}
+inline InterfaceRecord up(std::vector<InterfaceAddress> addresses) { return record(true, false, std::move(addresses)); }

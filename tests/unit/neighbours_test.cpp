@@ -24,6 +24,10 @@ TEST(Neighbours, ProcNetArpRowsAndTheirTrust) {
   EXPECT_EQ(entries[2].State, "permanent");
   EXPECT_TRUE(answeredResolution(entries[2]));
   EXPECT_FALSE(answeredResolution(entries[3])) << "a zero hardware address proves nothing";
+  // /proc/net/arp cannot tell Reachable from Stale, so only the fixed entry counts as confirmed.
+  EXPECT_EQ(entries[0].Freshness, NeighbourFreshness::Lingering);
+  EXPECT_EQ(entries[1].Freshness, NeighbourFreshness::Unresolved);
+  EXPECT_EQ(entries[2].Freshness, NeighbourFreshness::Confirmed);
 }
 
 TEST(Neighbours, EntryWithoutHardwareAddressIsNotTrusted) {

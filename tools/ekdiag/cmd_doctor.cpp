@@ -1,51 +1,106 @@
 // ekdiag doctor: the program's own search with every outcome kept, and the verdict that says why no
-// register was found and what to do. The text report is also saved as tanilama.txt in the data
-// folder, beside baglanti.log, so it can be sent to support.
+// register was found and what to do. The report is also saved as tanilama.txt (and tanilama.json) in
+// the data folder, beside baglanti.log, so it can be sent to support; the previous pair is kept as
+// tanilama-önceki.*, so a report from before and after a change can be sent together.
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <nlohmann/json.hpp>
 
 #include "connection/data_folder.h"
+#include "discovery/address.h"
 #include "doctor_output.h"
 #include "doctor_run.h"
 #include "ekdiag.h"
 #include "os/files.h"
 
 namespace {
-constexpr const char* kReportFileName = "tanilama.txt";
+constexpr const char* kReportName = "tanilama";
+constexpr const char* kPreviousSuffix = "-önceki";
 
-void saveReport(const std::string& dataFolder, const std::string& text) {
-  const std::string path = joinPath(dataFolder, kReportFileName);
-  if (!createDirectories(dataFolder) || !replaceFileAtomically(path, text)) {
-    std::cerr << "The report could not be saved as " << path << ".\n";
+// Old Notepad reads UTF-8 only with a byte-order mark, and lines only with CR LF.
+std::string notepadText(const std::string& text) {
+  std::string out = "\xEF\xBB\xBF";
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
   }
+  return out;
+}
+
+// Keeps the previous report under its "-önceki" name, then writes the new one in its place.
+bool saveKeepingPrevious(const std::string& folder, const std::string& extension, const std::string& contents) {
+  const std::string path = joinPath(folder, std::string(kReportName) + extension);
+  if (readWholeFile(path)) renameReplacing(path, joinPath(folder, std::string(kReportName) + kPreviousSuffix + extension));
+  return replaceFileAtomically(path, contents);
+}
+
+void saveReport(const std::string& folder, const DoctorReport& report, Language language, const Say& say) {
+  const std::string text = notepadText(doctorHeader(report, language) + "\n" + doctorText(report, language));
+  const bool saved = createDirectories(folder) && saveKeepingPrevious(folder, ".txt", text) &&
+                     saveKeepingPrevious(folder, ".json", doctorJson(report).dump(2, ' ', false,
+                                                                          nlohmann::ordered_json::error_handler_t::replace) +
+                                                                "\n");
+  if (!saved) std::cerr << say("Rapor kaydedilemedi: ", "The report could not be saved in ") << folder << '\n';
+}
+
+struct DoctorOptions {
+  bool Json = false;
+  bool Pause = false;
+  Language Lang = Language::Turkish;
+  std::string TypedIP;
+};
+
+// Empty when the arguments are fine, else the sentence for the usage error.
+std::string parseOptions(const Args& args, DoctorOptions& options) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--json") {
+      options.Json = true;
+    } else if (arg == "--pause") {
+      options.Pause = true;
+    } else if (arg == "--lang" || arg == "--ip") {
+      if (i + 1 >= args.size()) return arg + " needs a value.";
+      const std::string& value = args[++i];
+      if (arg == "--lang") {
+        if (value != "tr" && value != "en") return "--lang takes tr or en.";
+        options.Lang = value == "en" ? Language::English : Language::Turkish;
+      } else {
+        // The address is taken as the program takes a typed one.
+        const auto address = parseManualIP(value);
+        if (!address) return "--ip needs a private IPv4 address such as 192.168.1.102.";
+        options.TypedIP = *address;
+      }
+    } else {
+      return "Unknown option for doctor: " + arg;
+    }
+  }
+  return {};
 }
 }  // namespace
 
 int runDoctor(const Args& args) {
-  bool json = false;
-  bool pause = false;
-  for (const auto& arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "--pause") {
-      pause = true;
-    } else {
-      return usageError("Unknown option for doctor: " + arg);
-    }
+  DoctorOptions options;
+  if (const auto error = parseOptions(args, options); !error.empty()) return usageError(error);
+  const Say say{options.Lang};
+  const auto limit = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(doctorTimeLimit()).count());
+  if (!options.Json) {
+    std::cout << say("Ana kasa aranıyor; bu en fazla " + limit + " saniye sürer, lütfen bekleyin...",
+                     "Searching for the register; this takes at most " + limit + " seconds, please wait...")
+              << std::endl;
   }
   const std::string folder = appFolder();
-  const DoctorReport report = collectDiagnosis(folder);
-  const std::string text = doctorText(report);
-  saveReport(folder, text);
-  if (json) {
+  const DoctorReport report = collectDiagnosis(folder, options.TypedIP);
+  saveReport(folder, report, options.Lang, say);
+  if (options.Json) {
     printJson(doctorJson(report));
   } else {
-    std::cout << text << "\nSaved as " << joinPath(folder, kReportFileName) << '\n';
+    std::cout << '\n' << doctorText(report, options.Lang) << '\n'
+              << say("Rapor kaydedildi: ", "Saved as ") << joinPath(folder, std::string(kReportName) + ".txt") << '\n';
     std::cout.flush();
   }
-  if (pause) {
-    std::cerr << "Press Enter to close this window.\n";
+  if (options.Pause) {
+    std::cerr << say("Pencereyi kapatmak için Enter tuşuna basın.", "Press Enter to close this window.") << '\n';
     std::string line;
     std::getline(std::cin, line);
   }

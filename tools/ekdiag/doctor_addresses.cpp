@@ -13,6 +13,22 @@ std::string skipReason(const InterfaceRecord& record, const Ipv4Bytes& address, 
   if (mask.Bytes.size() != 4) return "no mask";
   return {};
 }
+
+const char* kindName(AdapterKind kind) {
+  switch (kind) {
+    case AdapterKind::Ethernet:
+      return "ethernet";
+    case AdapterKind::Wireless:
+      return "wireless";
+    case AdapterKind::Tunnel:
+      return "tunnel";
+    case AdapterKind::Loopback:
+      return "loopback";
+    case AdapterKind::Other:
+      break;
+  }
+  return "other";
+}
 }  // namespace
 
 std::vector<PcAddress> pcAddresses(const std::vector<InterfaceRecord>& interfaces) {
@@ -28,8 +44,21 @@ std::vector<PcAddress> pcAddresses(const std::vector<InterfaceRecord>& interface
         item.Mask = ipv4Text({entry.Mask.Bytes[0], entry.Mask.Bytes[1], entry.Mask.Bytes[2], entry.Mask.Bytes[3]});
       }
       item.Skipped = skipReason(record, *address, entry.Mask);
+      item.Adapter = record.Name;
       out.push_back(item);
     }
+  }
+  return out;
+}
+
+std::vector<PcAdapter> pcAdapters(const std::vector<InterfaceRecord>& interfaces) {
+  std::vector<PcAdapter> out;
+  for (const auto& record : interfaces) {
+    PcAdapter adapter{record.Name, kindName(record.Kind), record.Up, {}};
+    for (const auto& gateway : record.Gateways) {
+      if (const auto address = ipv4Of(gateway)) adapter.Gateways.push_back(ipv4Text(*address));
+    }
+    out.push_back(std::move(adapter));
   }
   return out;
 }

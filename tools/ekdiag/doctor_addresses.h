@@ -1,4 +1,5 @@
-// This PC's IPv4 addresses as the doctor lists them: the ones the sweep uses and why the others are skipped.
+// This PC's adapters and IPv4 addresses as the doctor lists them: each adapter by name, type and
+// gateway, the addresses the sweep uses and why the others are skipped.
 #pragma once
 
 #include <vector>
@@ -8,3 +9,6 @@
 
 // IPv6 addresses are left out: the search never uses them.
 std::vector<PcAddress> pcAddresses(const std::vector<InterfaceRecord>& interfaces);
+
+// Every adapter with its IPv4 gateways, in the system's order.
+std::vector<PcAdapter> pcAdapters(const std::vector<InterfaceRecord>& interfaces);

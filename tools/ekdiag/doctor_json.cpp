@@ -8,11 +8,36 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
+const char* presenceName(Presence present) {
+  switch (present) {
+    case Presence::ResolvedNow:
+      return "resolved-now";
+    case Presence::TableOnly:
+      return "neighbour-table";
+    case Presence::Unknown:
+      break;
+  }
+  return "unknown";
+}
+
+const char* evidenceName(PresenceEvidence evidence) {
+  switch (evidence) {
+    case PresenceEvidence::Fresh:
+      return "fresh-resolution";
+    case PresenceEvidence::TableOnly:
+      return "neighbour-table";
+    case PresenceEvidence::None:
+      break;
+  }
+  return "none";
+}
+
 Json findingJson(const HostFinding& host) {
   return {{"ip", host.IP},
           {"class", probeClassName(probeClassOf(host.Outcome))},
           {"reason", probeReason(host.Outcome)},
-          {"neighbourAlive", host.NeighbourAlive}};
+          {"neighbourAlive", host.Present != Presence::Unknown},
+          {"presence", presenceName(host.Present)}};
 }
 
 Json recordFileJson(const RecordFile& file) {
@@ -22,9 +47,22 @@ Json recordFileJson(const RecordFile& file) {
 Json thisPcJson(const DoctorReport& r) {
   auto addresses = Json::array();
   for (const auto& a : r.Addresses) {
-    addresses.push_back({{"ip", a.IP}, {"mask", a.Mask}, {"swept", a.Skipped.empty()}, {"skipped", a.Skipped}});
+    addresses.push_back({{"ip", a.IP},
+                         {"mask", a.Mask},
+                         {"swept", a.Skipped.empty()},
+                         {"skipped", a.Skipped},
+                         {"adapter", a.Adapter}});
   }
-  return {{"addresses", addresses}, {"targets", r.Targets.hosts.size()}, {"broadcasts", r.Targets.broadcasts}};
+  auto adapters = Json::array();
+  for (const auto& a : r.Adapters) {
+    adapters.push_back({{"name", a.Name}, {"kind", a.Kind}, {"up", a.Up}, {"gateways", a.Gateways}});
+  }
+  return {{"computerName", r.ComputerName},
+          {"system", r.SystemVersion},
+          {"adapters", adapters},
+          {"addresses", addresses},
+          {"targets", r.Targets.hosts.size()},
+          {"broadcasts", r.Targets.broadcasts}};
 }
 
 Json sweepJson(const DoctorReport& r) {
@@ -41,18 +79,37 @@ Json sweepJson(const DoctorReport& r) {
             {"readable", r.Neighbours.Readable},
             {"resolved", r.Neighbours.Resolved},
             {"unresolved", r.Neighbours.Unresolved},
-            {"note", r.Neighbours.Note}}}};
+            {"evidence", evidenceName(r.Neighbours.Evidence)},
+            {"askedAfresh", r.Neighbours.AskedAfresh}}}};
+}
+
+Json progressJson(const SearchProgress& p) {
+  return {{"targets", p.Targets},
+          {"probed", p.Probed},
+          {"cancelled", p.Cancelled},
+          {"rememberedMs", p.RememberedMs},
+          {"nameMs", p.NameMs},
+          {"sweepMs", p.SweepMs},
+          {"adapters", p.Adapters}};
 }
 }  // namespace
 
 nlohmann::ordered_json doctorJson(const DoctorReport& r) {
+  const auto& d = r.Diagnosis;
   auto names = Json::array();
-  for (const auto& answer : r.NameAnswers) names.push_back(findingJson(answer));
+  for (const auto& answer : d.NameAnswers) names.push_back(findingJson(answer));
   auto offers = Json::array();
-  for (const auto& o : r.Offers) {
+  for (const auto& o : d.Offers) {
     offers.push_back({{"name", o.Offer.Name}, {"ip", o.Offer.IP}, {"ok", o.Outcome.Ok}, {"reason", probeReason(o.Outcome)}});
   }
-  return {{"verdict", {{"code", r.Conclusion.Code}, {"text", r.Conclusion.Text}}},
+  return {{"verdict",
+           {{"code", r.Conclusion.Code},
+            {"text", verdictText(r.Conclusion, d, Language::English)},
+            {"textTr", verdictText(r.Conclusion, d, Language::Turkish)},
+            {"hosts", r.Conclusion.Hosts},
+            {"others", r.Conclusion.Others}}},
+          {"version", r.Version},
+          {"startedAt", r.StartedAt},
           {"message", r.Result.Message},
           {"selected", pairJson(r.Result.Selected)},
           {"found", [&] {
@@ -66,10 +123,14 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
             {"json", recordFileJson(r.Json)},
             {"txt", recordFileJson(r.Legacy)},
             {"loaded", pairJson(r.Loaded)},
+            {"ignoredAddress", r.RememberedIgnored ? d.RememberedIP : std::string()},
             {"logTail", r.LogTail}}},
-          {"remembered", r.Remembered ? findingJson(*r.Remembered) : Json(nullptr)},
+          {"typedIp", r.TypedIP},
+          {"remembered", d.Remembered ? findingJson(*d.Remembered) : Json(nullptr)},
           {"nameLookup", {{"done", r.NameLookedUp}, {"answers", names}}},
           {"sweep", sweepJson(r)},
+          {"progress", progressJson(d.Progress)},
+          {"gateways", d.Gateways},
           {"offers", offers},
           {"edge", {{"path", r.EdgePath}, {"candidates", r.EdgeCandidates}}},
           {"searchMs", r.SearchMs},

@@ -1,5 +1,6 @@
-// The doctor's report written out: plain aligned English text for the technician (ASCII apart from
-// the program's own Turkish texts, which are quoted exactly), or one JSON object with stable names.
+// The doctor's report written out: plain aligned text for the technician, Turkish by default and
+// English for support (the program's own Turkish texts quoted exactly in both), or one JSON object
+// with stable names.
 #pragma once
 
 #include <string>
@@ -7,8 +8,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doctor_report.h"
+#include "texts/language.h"
 
-std::string doctorText(const DoctorReport& report);
+// The report, verdict first, then the details.
+std::string doctorText(const DoctorReport& report, Language language);
+
+// The lines a saved report opens with: date and time, ekdiag's version, computer, system.
+std::string doctorHeader(const DoctorReport& report, Language language);
+
 nlohmann::ordered_json doctorJson(const DoctorReport& report);
 
 // The class names in the order both forms list the counts.

@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <sstream>
 
+#include "discovery/offer.h"
 #include "discovery/probe_class.h"
 #include "doctor_output.h"
+#include "texts/texts.h"
 
 namespace {
 constexpr std::size_t kLabelWidth = 26;
 constexpr std::size_t kLineWidth = 79;
+
+// Letters, not bytes, so that Turkish labels line up like English ones.
+std::size_t visibleWidth(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
 
 struct Writer {
   std::ostringstream Out;
@@ -19,7 +28,8 @@ struct Writer {
       return;
     }
     std::string padded = "  " + label;
-    padded += padded.size() < kLabelWidth ? std::string(kLabelWidth - padded.size(), ' ') : std::string(" ");
+    const std::size_t width = visibleWidth(padded);
+    padded += width < kLabelWidth ? std::string(kLabelWidth - width, ' ') : std::string(" ");
     Out << padded << text << '\n';
   }
   void line(const std::string& text) { Out << "  " << text << '\n'; }
@@ -32,7 +42,7 @@ struct Writer {
       // A quoted program text stays on one line, so that it can be searched for as written.
       std::string more;
       while (std::count(word.begin(), word.end(), '"') % 2 == 1 && words >> more) word += " " + more;
-      if (!current.empty() && margin.size() + current.size() + 1 + word.size() > kLineWidth) {
+      if (!current.empty() && margin.size() + visibleWidth(current) + 1 + visibleWidth(word) > kLineWidth) {
         Out << margin << current << '\n';
         current.clear();
       }
@@ -44,103 +54,211 @@ struct Writer {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string pairText(const Pair& pair) {
-  if (pair.IP.empty() && pair.Name.empty()) return "nothing";
-  return "name " + quoted(pair.Name) + ", address " + (pair.IP.empty() ? "none" : pair.IP);
+std::string pairText(const Pair& pair, const Say& say) {
+  if (pair.IP.empty() && pair.Name.empty()) return say("yok", "nothing");
+  return say("ad ", "name ") + quoted(pair.Name) + say(", adres ", ", address ") +
+         (pair.IP.empty() ? say("yok", "none") : pair.IP);
 }
 
-std::string findingText(const HostFinding& host) {
-  std::string text = std::string(probeClassName(probeClassOf(host.Outcome))) + ": " + probeReason(host.Outcome);
-  if (host.NeighbourAlive) text += " (answered address resolution)";
-  return text;
-}
-
-void thisPc(Writer& w, const DoctorReport& r) {
-  w.section("This PC");
-  bool anyPrivate = false;
-  for (const auto& a : r.Addresses) {
-    const std::string mask = "mask " + (a.Mask.empty() ? std::string("none") : a.Mask);
-    anyPrivate = anyPrivate || a.Skipped.empty();
-    w.row(a.IP, mask + (a.Skipped.empty() ? ", swept: its own /24" : ", skipped: " + a.Skipped));
+std::string presenceText(Presence present, const Say& say) {
+  switch (present) {
+    case Presence::ResolvedNow:
+      return say(" (adres çözümlemesine şimdi cevap verdi)", " (answered address resolution just now)");
+    case Presence::TableOnly:
+      return say(" (adres tablosunda; bir dakikaya kadar eski olabilir)",
+                 " (in the neighbour table; may be up to a minute old)");
+    case Presence::Unknown:
+      break;
   }
-  if (r.Addresses.empty()) w.line("No IPv4 address at all.");
-  if (!anyPrivate) w.line("No private IPv4 address: nothing to sweep.");
-  w.row("Targets", std::to_string(r.Targets.hosts.size()) + " addresses on TCP 8787");
+  return {};
 }
 
-void record(Writer& w, const DoctorReport& r) {
-  w.section("Record (" + r.DataFolder + ")");
-  w.row("AnaKasa.json", r.Json.State + (r.Json.State == "ok" ? ": " + pairText(r.Json.Holds) : ""));
-  w.row("AnaKasa.txt", r.Legacy.State + (r.Legacy.State == "ok" ? ": " + pairText(r.Legacy.Holds) : ""));
-  w.row("Remembered", pairText(r.Loaded));
+std::string findingText(const HostFinding& host, const Say& say) {
+  return std::string(probeClassName(probeClassOf(host.Outcome))) + ": " + probeReason(host.Outcome) +
+         presenceText(host.Present, say);
+}
+
+std::string kindText(const std::string& kind, const Say& say) {
+  if (kind == "ethernet") return say("kablolu (Ethernet)", "wired (Ethernet)");
+  if (kind == "wireless") return say("kablosuz (Wi-Fi)", "wireless (Wi-Fi)");
+  if (kind == "tunnel") return say("VPN / tünel", "VPN / tunnel");
+  if (kind == "loopback") return say("yerel döngü", "loopback");
+  return say("diğer", "other");
+}
+
+std::string skipText(const std::string& reason, const Say& say) {
+  if (reason == "loopback") return say("yerel döngü", "loopback");
+  if (reason == "adapter down") return say("bağdaştırıcı kapalı", "adapter down");
+  if (reason == "link-local (no DHCP answer)")
+    return say("169.254 adresi (DHCP cevap vermedi)", "link-local (no DHCP answer)");
+  if (reason == "carrier-grade NAT") return say("operatör NAT adresi (100.64-127)", "carrier-grade NAT");
+  if (reason == "public") return say("genel (özel olmayan) adres", "public");
+  if (reason == "no mask") return say("maske yok", "no mask");
+  return reason;
+}
+
+void thisPc(Writer& w, const DoctorReport& r, const Say& say) {
+  w.section(say("Bu bilgisayar", "This PC"));
+  bool anyPrivate = false;
+  for (const auto& adapter : r.Adapters) {
+    std::string gateways;
+    for (const auto& gateway : adapter.Gateways) gateways += (gateways.empty() ? "" : ", ") + gateway;
+    w.row(quoted(adapter.Name), kindText(adapter.Kind, say) + (adapter.Up ? "" : say(", kapalı", ", down")) +
+                                    say(", ağ geçidi ", ", gateway ") + (gateways.empty() ? say("yok", "none") : gateways));
+    for (const auto& a : r.Addresses) {
+      if (a.Adapter != adapter.Name) continue;
+      const std::string mask = say("maske ", "mask ") + (a.Mask.empty() ? say("yok", "none") : a.Mask);
+      anyPrivate = anyPrivate || a.Skipped.empty();
+      w.row("  " + a.IP, mask + (a.Skipped.empty() ? say(", taranır: kendi /24 ağı", ", swept: its own /24")
+                                                   : say(", taranmaz: ", ", skipped: ") + skipText(a.Skipped, say)));
+    }
+  }
+  if (r.Addresses.empty()) w.line(say("Hiç IPv4 adresi yok.", "No IPv4 address at all."));
+  if (!anyPrivate) w.line(say("Özel IPv4 adresi yok: taranacak ağ yok.", "No private IPv4 address: nothing to sweep."));
+  w.row(say("Hedefler", "Targets"), std::to_string(r.Targets.hosts.size()) + say(" adres, TCP ", " addresses on TCP ") +
+                                        std::to_string(kRegisterHttpPort));
+}
+
+std::string recordState(const RecordFile& file, const Say& say) {
+  if (file.State == "missing") return say("yok", "missing");
+  if (file.State == "ok") return say("tamam: ", "ok: ") + pairText(file.Holds, say);
+  if (file.State.starts_with("damaged")) return say("bozuk veya boş (kullanılmıyor)", file.State);
+  return say("1. satırda özel adres yok (kullanılmıyor)", file.State);
+}
+
+void record(Writer& w, const DoctorReport& r, const Say& say) {
+  w.section(say("Kayıt (", "Record (") + r.DataFolder + ")");
+  w.row("AnaKasa.json", recordState(r.Json, say));
+  w.row("AnaKasa.txt", recordState(r.Legacy, say));
+  w.row(say("Kayıtlı ana kasa", "Remembered"), pairText(r.Loaded, say));
   if (r.LogTail.empty()) {
-    w.row("baglanti.log", "missing or empty");
+    w.row("baglanti.log", say("yok veya boş", "missing or empty"));
     return;
   }
-  w.row("baglanti.log", "last lines:");
+  w.row("baglanti.log", say("son satırlar:", "last lines:"));
   for (const auto& line : r.LogTail) w.line("  " + line);
 }
 
-void remembered(Writer& w, const DoctorReport& r) {
-  w.section("Remembered register");
-  if (r.Remembered) {
-    w.row(r.Remembered->IP, findingText(*r.Remembered));
+void remembered(Writer& w, const DoctorReport& r, const Say& say) {
+  const auto& d = r.Diagnosis;
+  w.section(r.TypedIP.empty() ? say("Kayıtlı ana kasa", "Remembered register") : say("Yazılan adres", "Typed address"));
+  if (d.Remembered) {
+    w.row(d.Remembered->IP, findingText(*d.Remembered, say));
+  } else if (r.RememberedIgnored) {
+    w.row(say("Adres", "Address"), quoted(d.RememberedIP) +
+                                       say(" kullanılmadı: düz IPv4 adresi (ör. 192.168.1.20) değil. Program bu "
+                                           "adresi atlar, ana kasayı adından veya taramayla bulup kaydı düzeltir.",
+                                           " ignored: not a plain IPv4 address (such as 192.168.1.20). The "
+                                           "program skips it, finds the register by name or by the sweep and "
+                                           "mends the record."));
   } else {
-    w.row("Address", "none remembered");
+    w.row(say("Adres", "Address"), say("kayıtlı adres yok", "none remembered"));
   }
   if (!r.NameLookedUp) {
-    w.row("Name lookup", r.Loaded.Name.empty() ? "no name remembered" : "not needed or not a plain name");
+    w.row(say("Ad sorgusu", "Name lookup"), r.Loaded.Name.empty() || !r.TypedIP.empty()
+                                                ? say("sorgulanacak ad yok", "no name to look up")
+                                                : say("gerekmedi", "not needed"));
     return;
   }
-  w.row("Name lookup", quoted(r.Loaded.Name) + " and " + quoted(r.Loaded.Name + ".local") + ": " +
-                           (r.NameAnswers.empty() ? "no private IPv4 answer" : std::to_string(r.NameAnswers.size()) + " answer(s)"));
-  for (const auto& answer : r.NameAnswers) w.row("  " + answer.IP, findingText(answer));
+  w.row(say("Ad sorgusu", "Name lookup"),
+        quoted(r.Loaded.Name) + say(" ve ", " and ") + quoted(r.Loaded.Name + ".local") + ": " +
+            (d.NameAnswers.empty() ? say("özel IPv4 cevabı yok", "no private IPv4 answer")
+                                   : std::to_string(d.NameAnswers.size()) + say(" cevap", " answer(s)")));
+  for (const auto& answer : d.NameAnswers) w.row("  " + answer.IP, findingText(answer, say));
 }
 
-void sweep(Writer& w, const DoctorReport& r) {
-  w.section("Sweep and offers");
+std::string neighbourNote(const NeighbourSummary& n, const Say& say) {
+  if (!n.Readable)
+    return say("Adres tablosu okunamadı: sessiz bir makine ile olmayan bir makine ayırt edilemiyor.",
+               "The neighbour table could not be read: a silent host cannot be told from an absent one.");
+  std::string states;
+  for (const auto& [state, count] : n.Uncounted) states += (states.empty() ? " (" : ", ") + state + " " + std::to_string(count);
+  if (!states.empty()) states += ")";
+  std::string text = say(std::to_string(n.Resolved) + " adres bu çalıştırmadaki kanıtla ağda sayıldı; " +
+                             std::to_string(n.Unresolved) + " adres tabloda var ama kanıt değil, sayılmadı" + states + ".",
+                         std::to_string(n.Resolved) + " swept addresses count as present on this run's evidence; " +
+                             std::to_string(n.Unresolved) + " more are listed but prove nothing and are not counted" +
+                             states + ".");
+  if (n.Evidence == PresenceEvidence::Fresh)
+    text += say(" Kanıt: adres çözümlemesi şimdi yeniden soruldu (" + std::to_string(n.AskedAfresh) + " adres).",
+                " Evidence: address resolution asked afresh (" + std::to_string(n.AskedAfresh) + " addresses).");
+  if (n.Evidence == PresenceEvidence::TableOnly)
+    text += say(" Kanıt: sistemin adres tablosu; bu sistem yeni çözümleme sormaya izin vermiyor, kanıt bir "
+                "dakikaya kadar eski olabilir.",
+                " Evidence: the system's neighbour table; this system gives no fresh resolution, so the evidence "
+                "may be up to a minute old.");
+  return text;
+}
+
+void sweep(Writer& w, const DoctorReport& r, const Say& say) {
+  w.section(say("Ağ taraması ve duyurular", "Sweep and offers"));
+  const auto& p = r.Diagnosis.Progress;
+  if (p.RememberedMs || p.NameMs || p.SweepMs)
+    w.row(say("Adımların süresi", "Step times"),
+          say("kayıtlı adres ", "remembered address ") + std::to_string(p.RememberedMs) + " ms, " +
+              say("ad ", "name ") + std::to_string(p.NameMs) + " ms, " + say("tarama ", "sweep ") +
+              std::to_string(p.SweepMs) + " ms");
   if (!r.SweepRan) {
-    w.line(r.Targets.hosts.empty() ? "Not run: no private address to sweep."
-                                   : "Not run: the remembered register answered first.");
+    w.line(r.Targets.hosts.empty() ? say("Yapılmadı: taranacak özel adres yok.", "Not run: no private address to sweep.")
+                                   : say("Yapılmadı: ana kasa daha önce cevap verdi.",
+                                         "Not run: the register answered first."));
     return;
   }
   std::string counts;
   for (const char* name : kClassOrder) {
     counts += (counts.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(r.Counts.at(name));
   }
-  w.row("Probed", std::to_string(r.Probed) + " of " + std::to_string(r.Targets.hosts.size()) + ": " + counts);
-  w.row("Neighbour table", "");
-  w.paragraph(r.Neighbours.Note, 4);
-  if (r.Alive.empty()) w.row("Alive hosts", "none");
-  for (const auto& host : r.Alive) w.row(host.IP, host.Class + ": " + host.Detail);
-  if (r.Offers.empty()) w.row("Offers (UDP 48240)", "none");
-  for (const auto& offer : r.Offers) {
-    w.row("Offer " + quoted(offer.Offer.Name), "from " + offer.Offer.IP + ", page " +
-                                                    (offer.Outcome.Ok ? "ok" : "fails: " + probeReason(offer.Outcome)));
+  w.row(say("Denenen", "Probed"), std::to_string(r.Probed) + say(" / ", " of ") +
+                                      std::to_string(r.Targets.hosts.size()) + ": " + counts);
+  w.row(say("Adres tablosu (ARP)", "Neighbour table"), "");
+  w.paragraph(neighbourNote(r.Neighbours, say), 4);
+  const auto& gateways = r.Diagnosis.Gateways;
+  if (r.Alive.empty()) w.row(say("Ağda görülenler", "Alive hosts"), say("yok", "none"));
+  for (const auto& host : r.Alive) {
+    const bool gateway = std::find(gateways.begin(), gateways.end(), host.IP) != gateways.end();
+    w.row(host.IP, host.Class + ": " + host.Detail + (gateway ? say(" [ağ geçidi]", " [gateway]") : ""));
+  }
+  const std::string offersLabel = say("Duyurular (UDP ", "Offers (UDP ") + std::to_string(kDiscoveryPort) + ")";
+  if (r.Diagnosis.Offers.empty()) w.row(offersLabel, say("yok", "none"));
+  for (const auto& offer : r.Diagnosis.Offers) {
+    w.row(say("Duyuru ", "Offer ") + quoted(offer.Offer.Name),
+          say("gönderen ", "from ") + offer.Offer.IP + say(", sayfa ", ", page ") +
+              (offer.Outcome.Ok ? say("açılıyor", "ok") : say("açılmıyor: ", "fails: ") + probeReason(offer.Outcome)));
   }
 }
 
-void edge(Writer& w, const DoctorReport& r) {
+void edge(Writer& w, const DoctorReport& r, const Say& say) {
   w.section("Edge");
-  w.row("msedge.exe", r.EdgePath.empty() ? "none found (the program would show \"Microsoft Edge bulunamadı. "
-                                           "Windows Edge uygulaması gerekli.\")"
+  w.row("msedge.exe", r.EdgePath.empty() ? say("bulunamadı (program şunu gösterir: ", "none found (the program would show ") +
+                                               quoted(kWarnNoEdge) + ")"
                                          : r.EdgePath);
 }
 }  // namespace
 
-std::string doctorText(const DoctorReport& r) {
+std::string doctorHeader(const DoctorReport& r, Language language) {
+  const Say say{language};
   Writer w;
-  w.Out << "VELMOR waiter PC diagnosis (ekdiag doctor)\n";
-  thisPc(w, r);
-  record(w, r);
-  remembered(w, r);
-  sweep(w, r);
-  edge(w, r);
-  w.section("Result");
-  w.row("Program says", quoted(r.Result.Message));
-  w.row("Selected", r.Result.Selected.IP.empty() ? "none" : pairText(r.Result.Selected));
-  w.row("Verdict", r.Conclusion.Code);
-  w.paragraph(r.Conclusion.Text, 4);
-  w.row("Took", std::to_string(r.ElapsedMs) + " ms");
+  w.Out << say("VELMOR Ek Kullanıcı ağ tanılaması", "VELMOR waiter PC diagnosis") << '\n';
+  w.row(say("Tarih", "Date"), r.StartedAt);
+  w.row(say("ekdiag sürümü", "ekdiag version"), r.Version);
+  w.row(say("Bilgisayar", "Computer"), r.ComputerName);
+  w.row(say("Sistem", "System"), r.SystemVersion);
+  return w.Out.str();
+}
+
+std::string doctorText(const DoctorReport& r, Language language) {
+  const Say say{language};
+  Writer w;
+  w.Out << say("SONUÇ: ", "VERDICT: ") << r.Conclusion.Code << '\n';
+  w.paragraph(verdictText(r.Conclusion, r.Diagnosis, language), 4);
+  w.row(say("Program diyor", "Program says"), quoted(r.Result.Message));
+  w.row(say("Seçilen ana kasa", "Selected"), r.Result.Selected.IP.empty() ? say("yok", "none") : pairText(r.Result.Selected, say));
+  w.row(say("Süre", "Took"), std::to_string(r.ElapsedMs) + " ms" + say(" (arama ", " (search ") +
+                                 std::to_string(r.SearchMs) + " ms)");
+  thisPc(w, r, say);
+  record(w, r, say);
+  remembered(w, r, say);
+  sweep(w, r, say);
+  edge(w, r, say);
   return w.Out.str();
 }

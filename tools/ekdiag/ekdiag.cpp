@@ -22,7 +22,7 @@ constexpr Command kCommands[] = {
 
 constexpr const char* kUsage =
     "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record |\n"
-    "       doctor [--json] [--pause] | pair ADDRESS";
+    "       doctor [--json] [--pause] [--lang tr|en] [--ip ADDRESS] | pair ADDRESS";
 }  // namespace
 
 nlohmann::ordered_json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }

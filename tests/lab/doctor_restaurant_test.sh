@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Lab test of `ekdiag doctor` on a network as restaurants have it, Linux build and Windows build under
+# Wine: a router at .1 that refuses TCP 8787, a firewalled register, Wi-Fi client isolation, a register
+# switched off a moment ago, a second empty adapter with a slow name server, a register remembered in
+# another subnet. Each checks the verdict code and which machine it names; this PC's adapters are
+# checked by name, kind and gateway. Prints the doctor's time beside `ekdiag find` on the router lab.
+set -euo pipefail
+source "$EK_SOURCE_DIR/tests/lib/lab.sh"
+source "$EK_SOURCE_DIR/tests/lib/doctor.sh"
+
+lab_need_tools ekdiag register-sim
+
+lab_init
+lab_host client 192.168.1.50/24
+lab_router
+lab_host fw20 192.168.1.20/24
+lab_host off21 192.168.1.21/24
+# The firewalled register: its own namespace drops every packet to TCP 8787, as Windows' firewall does.
+lab_exec fw20 nft -f - <<'NFT'
+table inet lab {
+  chain input { type filter hook input priority 0; tcp dport 8787 drop; }
+}
+NFT
+lab_sim_start fw20 "$LAB_DIR/fw20.log" --name KASA --no-udp
+lab_sim_start off21 "$LAB_DIR/off21.log" --name KASA
+
+# doctor BUILD LABEL: one `ekdiag doctor --json` on the client; its JSON in OUT. Exit 0 or 1 only.
+doctor() {
+  OUT=$(lab_ekdiag "$1" client doctor --json)
+  EK_DOCTOR_LABEL="$1 $2"
+  [ -z "${EK_DOCTOR_REPORTS:-}" ] || cp "$DATA/tanilama.txt" "$EK_DOCTOR_REPORTS/${EK_DOCTOR_LABEL//[^A-Za-z0-9]/-}.txt"
+}
+
+# fresh_start: the client as a PC that has not talked to anyone yet: no neighbour entries, no record.
+fresh_start() {
+  lab_exec client ip neigh flush all
+  set_record "$@"
+}
+
+scenarios() {
+  local b=$1
+  use_build "$b"
+
+  # ---- The router refuses TCP 8787, the register's firewall drops it -------------------------------
+  lab_link_down off21
+  fresh_start
+  doctor "$b" "router and firewalled register"
+  expect_json "$b router refuses, register firewalled" "$OUT" \
+    verdict/code is port-filtered verdict/hosts eq '["192.168.1.20"]' gateways eq '["192.168.1.1"]' \
+    'sweep/alive/[ip=192.168.1.1]/class' is refused
+  # This PC's adapter by name, kind and gateway, as the system shows it.
+  expect_json "$b this PC's adapter" "$OUT" \
+    'thisPC/adapters/[gateways.0=192.168.1.1]/name' is "$(adapter_name "$b" eth0)" \
+    'thisPC/adapters/[gateways.0=192.168.1.1]/kind' is ethernet
+  local doctor_ms find_ms
+  doctor_ms=$(json_get "$OUT" elapsedMs)
+  find_ms=$(json_get "$(lab_ekdiag "$b" client find --ip none --name "")" elapsedMs)
+  echo "$b router lab: doctor $doctor_ms ms (its search $(json_get "$OUT" searchMs) ms), find $find_ms ms"
+
+  # ---- Wi-Fi client isolation: only the router answers ---------------------------------------------
+  lab_isolate client fw20
+  fresh_start
+  doctor "$b" "client isolation"
+  expect_json "$b client isolation" "$OUT" verdict/code is only-gateway-alive verdict/hosts eq '[]'
+  lab_isolate --off client fw20
+
+  # ---- A register switched off a moment ago --------------------------------------------------------
+  lab_link_down fw20
+  lab_link_up off21
+  fresh_start KASA 192.168.1.21
+  expect_json "$b register answers before the switch-off" "$(lab_ekdiag "$b" client probe 192.168.1.21)" ok eq true
+  lab_link_down off21
+  doctor "$b" "register switched off"
+  switched_off_check "$b"
+  lab_link_up fw20
+
+  # ---- A second empty adapter and a slow name server cut the sweep short --------------------------
+  lab_adapter_once client 10.77.5.10/24
+  lab_link_down fw20
+  slow_name_server on
+  fresh_start KASA ""
+  doctor "$b" "cut short"
+  expect_json "$b sweep cut short" "$OUT" verdict/code is search-cut-short progress/targets eq 506 \
+    progress/probed lt 506 progress/nameMs gt 5000 \
+    'thisPC/adapters/[name='"$(adapter_name "$b" "$LAB_SECOND_ADAPTER")"']/gateways' eq '[]'
+  slow_name_server off
+  lab_link_up fw20
+
+  # ---- The remembered address lies outside every subnet of this PC --------------------------------
+  lab_link_down fw20
+  fresh_start KASA 172.16.5.20
+  doctor "$b" "remembered off network"
+  expect_json "$b remembered off network" "$OUT" verdict/code is remembered-off-network \
+    verdict/hosts eq '["172.16.5.20"]'
+  lab_link_up fw20
+}
+
+# switched_off_check BUILD: the register that left must not read as firewalled. Linux asks afresh
+# (root: the entry is forgotten and resolution starts again); Wine has no way to ask, so its report
+# must say its evidence is the neighbour table and may be up to a minute old.
+switched_off_check() {
+  if [ "$1" = linux ]; then
+    expect_json "$1 register switched off" "$OUT" verdict/code is-not port-filtered verdict/hosts lacks 192.168.1.21 \
+      sweep/neighbours/evidence is fresh-resolution
+  else
+    expect_json "$1 register switched off" "$OUT" sweep/neighbours/evidence is neighbour-table
+  fi
+}
+
+# adapter_name BUILD DEVICE: the name the build shows for a lab adapter (Wine names it after the device).
+adapter_name() { echo "$2"; }
+
+# lab_adapter_once HOST ADDR/PREFIX: the second adapter, made on the first build's run and kept.
+LAB_SECOND_ADAPTER=""
+lab_adapter_once() {
+  [ -n "$LAB_SECOND_ADAPTER" ] && return
+  lab_adapter "$1" "$2"
+  LAB_SECOND_ADAPTER=$LAB_LAST_ADAPTER
+}
+
+# slow_name_server on|off: the client's name server becomes one that takes every question and never
+# answers (on loopback, inside the client), with five seconds per try; off restores the fast failure.
+SLOW_DNS_PID=""
+slow_name_server() {
+  local conf
+  conf="/etc/netns/$(lab_ns client)/resolv.conf"
+  if [ "$1" = on ]; then
+    lab_spawn_ready client "$LAB_DIR/slow-dns.log" "$EK_PYTHON" -c '
+import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 53))
+print("ready", flush=True)
+while True:
+    s.recv(512)'
+    SLOW_DNS_PID=$LAB_LAST_PID
+    printf 'nameserver 127.0.0.1\noptions timeout:5 attempts:1\n' >"$conf"
+  else
+    kill "$SLOW_DNS_PID" && wait "$SLOW_DNS_PID" 2>/dev/null || true
+    printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$conf"
+  fi
+}
+
+for build in $(lab_builds); do scenarios "$build"; done
+echo "doctor on a restaurant network: all scenarios passed"
