@@ -50,8 +50,9 @@ std::vector<NeighbourEntry> parseProcNetArp(std::string_view text);
 // Asks the system afresh whether `address` answers address resolution now (Windows: ResolveIpNetEntry2,
 // which flushes the entry and sends a new request; Linux: the same through rtnetlink, for an address
 // the table holds and with CAP_NET_ADMIN). nullopt where the platform gives no fresh evidence (Linux
-// without the privilege; Wine, whose ResolveIpNetEntry2 is a stub that aborts the process), or when
-// `limit` ran out before the system answered.
+// without the privilege; Wine, whose ResolveIpNetEntry2 is a stub that aborts the process). A request
+// still unanswered when `limit` runs out is false: a host on the link answers within milliseconds,
+// while the system itself takes seconds to give up.
 std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit);
 
 // The system call behind resolveNeighbourNow, replaceable so tests can stand in for it; it may block.

@@ -30,8 +30,10 @@ NeighbourResolver replaceNeighbourResolver(NeighbourResolver resolver) {
 
 std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit) {
   NeighbourResolver resolver = installedResolver() ? installedResolver() : NeighbourResolver(systemResolveNeighbour);
-  // The system call blocks for as long as the system likes (seconds for a silent address), so it runs
-  // on a thread of its own; past the limit it is left to finish alone and its answer is dropped.
+  // The system call blocks for as long as the system likes (seconds before it gives up on a silent
+  // address), so it runs on a thread of its own; past the limit it is left to finish alone. A host on
+  // the local link answers a request within milliseconds, so a request still unanswered at the limit
+  // counts as no answer; a platform that cannot ask says so at once.
   auto pending = std::make_shared<PendingAnswer>();
   std::thread([pending, resolver = std::move(resolver), address] {
     std::optional<bool> answer = resolver(address);
@@ -41,6 +43,6 @@ std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit) 
     pending->Done.notify_all();
   }).detach();
   std::unique_lock<std::mutex> lock(pending->Lock);
-  if (!pending->Done.wait_for(lock, limit, [&] { return pending->Finished; })) return std::nullopt;
+  if (!pending->Done.wait_for(lock, limit, [&] { return pending->Finished; })) return false;
   return pending->Answer;
 }

@@ -48,9 +48,9 @@ scenarios() {
   expect_json "$b router refuses, register firewalled" "$OUT" \
     verdict/code is port-filtered verdict/hosts eq '["192.168.1.20"]' gateways eq '["192.168.1.1"]' \
     'sweep/alive/[ip=192.168.1.1]/class' is refused
-  # This PC's adapter by name, kind and gateway, as the system shows it.
+  # This PC's adapter by name, kind and gateway, as the system shows it (Wine too names it "eth0").
   expect_json "$b this PC's adapter" "$OUT" \
-    'thisPC/adapters/[gateways.0=192.168.1.1]/name' is "$(adapter_name "$b" eth0)" \
+    'thisPC/adapters/[gateways.0=192.168.1.1]/name' is eth0 \
     'thisPC/adapters/[gateways.0=192.168.1.1]/kind' is ethernet
   local doctor_ms find_ms
   doctor_ms=$(json_get "$OUT" elapsedMs)
@@ -82,7 +82,7 @@ scenarios() {
   doctor "$b" "cut short"
   expect_json "$b sweep cut short" "$OUT" verdict/code is search-cut-short progress/targets eq 506 \
     progress/probed lt 506 progress/nameMs gt 5000 \
-    'thisPC/adapters/[name='"$(adapter_name "$b" "$LAB_SECOND_ADAPTER")"']/gateways' eq '[]'
+    'thisPC/adapters/[name='"$LAB_SECOND_ADAPTER"']/gateways' eq '[]'
   slow_name_server off
   lab_link_up fw20
 
@@ -106,9 +106,6 @@ switched_off_check() {
     expect_json "$1 register switched off" "$OUT" sweep/neighbours/evidence is neighbour-table
   fi
 }
-
-# adapter_name BUILD DEVICE: the name the build shows for a lab adapter (Wine names it after the device).
-adapter_name() { echo "$2"; }
 
 # lab_adapter_once HOST ADDR/PREFIX: the second adapter, made on the first build's run and kept.
 LAB_SECOND_ADAPTER=""

@@ -1,5 +1,6 @@
 // resolveNeighbourNow: no fresh evidence where the platform has none (Linux, Wine), the stand-in's
-// answer passed through, and the limit holding against a system call that does not return.
+// answer passed through, and the limit holding against a system call that does not return: a request
+// still unanswered then counts as not answered.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -50,7 +51,7 @@ TEST(NeighbourResolve, LimitEndsTheWaitForACallThatHangs) {
   const auto answer = resolveNeighbourNow({192, 168, 1, 20}, Millis(200));
   const auto elapsed = std::chrono::duration_cast<Millis>(Clock::now() - start).count();
   release->set_value();
-  EXPECT_EQ(answer, std::nullopt) << "an answer that came too late is no answer";
+  EXPECT_EQ(answer, std::optional<bool>(false)) << "a request unanswered at the limit is no answer";
   EXPECT_GE(elapsed, 200);
   EXPECT_LE(elapsed, within(Millis(200), Millis(300)));
 }
