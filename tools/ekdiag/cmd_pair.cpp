@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
 #include "connection/time_limits.h"
