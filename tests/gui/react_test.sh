@@ -34,7 +34,7 @@ after_recheck_tick() { next_line "$SIM_LOG" 'GET /pc' 20; }
 
 # A waiter PC that knows its register, started before its network is up.
 mkdir -p "$GUI_DATA"
-printf '{\n  "machineName": "KASA",\n  "ip": "192.168.1.20"\n}' >"$GUI_DATA/AnaKasa.json"
+pair_record KASA 192.168.1.20 >"$GUI_DATA/AnaKasa.json"
 lab_sim_start kasa "$SIM_LOG" --name KASA
 ip -n "$PC_NS" link set eth0 down
 
