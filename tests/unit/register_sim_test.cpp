@@ -10,7 +10,10 @@
 
 #include "discovery/offer.h"
 #include "os/socket.h"
+#include "register-sim/sim_http.h"
+#include "register-sim/sim_options.h"
 #include "register-sim/sim_server.h"
+#include "register-sim/sim_udp.h"
 #include "test_helpers.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "register-sim/sim_server.h"
+#include "register-sim/sim_options.h"
 
 namespace {
 sigset_t stopSignals() {

@@ -4,7 +4,7 @@
 
 #include "os/context.h"
 #include "os/wide_text.h"
-#include "register-sim/sim_server.h"
+#include "register-sim/sim_options.h"
 
 namespace {
 const Context& stopContext() {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "register-sim/sim_http.h"
 #include "register-sim/sim_state.h"
 
 namespace {

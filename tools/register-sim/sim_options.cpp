@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "discovery/address.h"
+#include "register-sim/sim_options.h"
 #include "register-sim/sim_state.h"
 
 namespace {

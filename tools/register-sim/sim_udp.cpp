@@ -4,6 +4,7 @@
 
 #include "discovery/offer.h"
 #include "register-sim/sim_state.h"
+#include "register-sim/sim_udp.h"
 
 namespace {
 // A searcher's receive buffer holds a few hundred small datagrams; sent in paced bursts, a junk
