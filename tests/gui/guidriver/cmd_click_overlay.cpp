@@ -37,8 +37,8 @@ int runClickOverlay(const Args& args) {
   DWORD timeout = 5000;
   if (args.size() > 1 || (args.size() == 1 && !parseMs(args[0], timeout)))
     return usage("click-overlay [TIMEOUT_MS]");
-  gOverlay = FindWindowW(kOverlayClass, nullptr);
-  HWND button = gOverlay ? GetDlgItem(gOverlay, kOverlayButtonId) : nullptr;
+  gOverlay = FindWindowW(overlayClass().c_str(), nullptr);
+  HWND button = gOverlay ? GetDlgItem(gOverlay, overlayButtonId()) : nullptr;
   if (!button) {
     printLine("{\"exists\":false}");
     return kNotFound;

@@ -10,7 +10,7 @@ struct BoxSearch {
 };
 
 BOOL CALLBACK findBox(HWND hwnd, LPARAM param) {
-  if (className(hwnd) == L"#32770" && IsWindowVisible(hwnd) && windowText(hwnd) == kBoxCaption) {
+  if (className(hwnd) == L"#32770" && IsWindowVisible(hwnd) && windowText(hwnd) == boxCaption()) {
     reinterpret_cast<BoxSearch*>(param)->Found = hwnd;
     return FALSE;
   }

@@ -6,7 +6,7 @@
 // the texts the program starts with (it changes them 300 ms later); a first line {"waiting":true}
 // tells the caller when the watch has begun, so the program can be started after it.
 int runTexts(const Args& args) {
-  std::wstring target = kMainClass;
+  std::wstring target = mainClass();
   DWORD wait = 0;
   bool waitGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -14,4 +14,4 @@ int showWindowState(const Args& args, const wchar_t* fixedClass) {
 }  // namespace
 
 int runWindow(const Args& args) { return showWindowState(args, nullptr); }
-int runOverlay(const Args& args) { return showWindowState(args, kOverlayClass); }
+int runOverlay(const Args& args) { return showWindowState(args, overlayClass().c_str()); }

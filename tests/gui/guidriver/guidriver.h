@@ -14,10 +14,11 @@ inline constexpr int kOk = 0;
 inline constexpr int kNotFound = 1;
 inline constexpr int kUsage = 2;
 
-inline constexpr const wchar_t* kMainClass = L"VELMOR_EK_KULLANICI_WIN";
-inline constexpr const wchar_t* kOverlayClass = L"VELMOR_EK_DESKTOP_OVERLAY";
-inline constexpr const wchar_t* kBoxCaption = L"VELMOR EK KULLANICI";
-inline constexpr int kOverlayButtonId = 106;
+// The program's names as the tests' oracle (tests/oracle.json) holds them (oracle_names.cpp).
+const std::wstring& mainClass();
+const std::wstring& overlayClass();
+const std::wstring& boxCaption();
+int overlayButtonId();
 // Cross-process WM_GETTEXT waits on the target's UI thread; a hung program must not hang us.
 inline constexpr UINT kSendTimeoutMs = 2000;
 inline constexpr DWORD kPollMs = 50;

@@ -76,7 +76,7 @@ HWND findTarget(const std::wstring& target) {
   return FindWindowW(nullptr, target.c_str());
 }
 
-HWND mainWindow() { return FindWindowW(kMainClass, nullptr); }
+HWND mainWindow() { return FindWindowW(mainClass().c_str(), nullptr); }
 
 HWND findControl(HWND parent, const std::wstring& selector) {
   if (selector.empty()) return nullptr;
