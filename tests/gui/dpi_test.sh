@@ -47,6 +47,7 @@ print(json.dumps({'colours': colours, 'textWidth': max(inked, default=0)}))
 PY
 }
 
+starts=0
 # (dpi, window x, y, width, height on the 1280x1024 screen, connect button x, y, width, height)
 for case in "96 315 272 650 470 30 228 314 48" "144 152 152 975 705 45 342 471 72"; do
   read -r dpi wx wy ww wh bx by bw bh <<<"$case"
@@ -71,6 +72,11 @@ for case in "96 315 272 650 470 30 228 314 48" "144 152 152 975 705 45 342 471 7
     expect_json "$dpi DPI: font scaled once" "$pixels" \
       textWidth gt "$((text_at_96 * 13 / 10)).$((text_at_96 * 13 % 10))" textWidth lt "$((text_at_96 * 17 / 10)).$((text_at_96 * 17 % 10))"
   fi
+  # Closed once its first search has ended. A close in the middle of the sweep's 48 probes, under the
+  # load of the whole suite, twice took Wine more than 30 s to end the process (not understood yet);
+  # that is not what this scenario measures, and the other scenarios close between searches.
+  starts=$((starts + 1))
+  gui_wait_lines_matching "$GUI_DATA/baglanti.log" 'Not connected' "$starts" 40
   drv_ok "close" close "$GUI_MAIN" >/dev/null
   gui_app_wait_exit 30
 done
