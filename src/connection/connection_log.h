@@ -14,6 +14,7 @@ inline constexpr std::uint64_t kLogRotationBytes = 1 << 20;
 
 // Creates the folder (0700) and appends one line stamped with the current local time, in one write.
 // A log that has reached kLogRotationBytes is first renamed to baglanti.log.1, replacing an older
-// one; when that rename fails the line is still appended. Errors are ignored: an unwritable log
+// one; when that rename fails (baglanti.log.1 held open by another program) the log is cut to its
+// newest lines, about half the limit, and the line appended. Errors are ignored: an unwritable log
 // loses the line.
 void appendLog(const std::string& dataFolder, const std::string& text);

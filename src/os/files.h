@@ -40,8 +40,13 @@ std::string joinPath(std::string_view base, std::string_view name);
 // folder afterwards.
 bool createDirectories(const std::string& path);
 
+// The last maxBytes of a file (all of it when shorter); nullopt when it cannot be opened or read.
+std::optional<std::string> readFileTail(const std::string& path, std::uint64_t maxBytes);
+
 // The whole content of a file; nullopt when it cannot be opened or read.
-std::optional<std::string> readWholeFile(const std::string& path);
+inline std::optional<std::string> readWholeFile(const std::string& path) {
+  return readFileTail(path, UINT64_MAX);
+}
 
 // Replaces the file's content so that a failure at any step leaves the old file whole: the text goes
 // to "<path>.tmp" in the same folder (0600 on Linux, an ordinary file on Windows), is flushed to the

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -75,13 +76,18 @@ bool createDirectories(const std::string& path) {
   return isDirectory(path);
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
+std::optional<std::string> readFileTail(const std::string& path, std::uint64_t maxBytes) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Value < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.Value, &info) != 0) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > maxBytes && ::lseek(fd.Value, static_cast<off_t>(size - maxBytes), SEEK_SET) < 0) return std::nullopt;
   std::string contents;
   char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(fd.Value, buffer, sizeof buffer);
+  while (contents.size() < maxBytes) {
+    const std::size_t wanted = std::min<std::uint64_t>(sizeof buffer, maxBytes - contents.size());
+    const ssize_t got = ::read(fd.Value, buffer, wanted);
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;

@@ -2,6 +2,8 @@
 // converted at each call so that folder names such as "Çalışan" work whatever the ANSI code page.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "os/files.h"
 #include "os/scoped_handle_win.h"
 #include "os/wide_text.h"
@@ -67,16 +69,25 @@ bool createDirectories(const std::string& path) {
   return isDirectory(wide);
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
+std::optional<std::string> readFileTail(const std::string& path, std::uint64_t maxBytes) {
   ScopedHandle file(CreateFileW(toWide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Value, &size)) return std::nullopt;
+  const auto total = static_cast<std::uint64_t>(size.QuadPart);
+  if (total > maxBytes) {
+    LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(total - maxBytes);
+    if (!SetFilePointerEx(file.Value, start, nullptr, FILE_BEGIN)) return std::nullopt;
+  }
   std::string contents;
   char buffer[16384];
-  for (;;) {
+  while (contents.size() < maxBytes) {
+    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(sizeof buffer, maxBytes - contents.size()));
     DWORD got = 0;
-    if (!ReadFile(file.Value, buffer, sizeof buffer, &got, nullptr)) return std::nullopt;
+    if (!ReadFile(file.Value, buffer, wanted, &got, nullptr)) return std::nullopt;
     if (got == 0) break;
     contents.append(buffer, got);
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,10 @@
 
 #include "connection/data_folder.h"
 #include "scratch_folder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -68,61 +73,126 @@ TEST(AppendLog, AnUnwritableFolderLosesTheLineQuietly) {
   EXPECT_EQ(readBytes(blocked), "not a folder");
 }
 
+// Numbered lines of 13 bytes ("line 0000001\n"...) cut to exactly the given size.
+std::string numberedLines(std::size_t bytes) {
+  std::string text;
+  for (int number = 0; text.size() < bytes; ++number) {
+    char line[24];
+    std::snprintf(line, sizeof line, "line %07d\n", number);
+    text += line;
+  }
+  text.resize(bytes);
+  return text;
+}
+
+// What stands in the way of moving the log to baglanti.log.1.
+enum class InTheWay { Nothing, ReadOnlyFile, Folder, FileHeldOpen };
+
+// Holds baglanti.log.1 open as a log viewer would (reading, without sharing deletion), or does
+// nothing where files held open can still be replaced.
+class HeldOpen {
+ public:
+  explicit HeldOpen(const std::string& path) {
+#ifdef _WIN32
+    Handle = CreateFileW(fsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(Handle, INVALID_HANDLE_VALUE);
+#else
+    (void)path;
+#endif
+  }
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+  ~HeldOpen() {
+#ifdef _WIN32
+    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE Handle = INVALID_HANDLE_VALUE;
+#endif
+};
+
 // At 1 MiB the log moves to baglanti.log.1 (replacing an older one) before the next line, so the
-// newest line is always in baglanti.log; below it, or when the move fails, the line is appended.
+// newest line is always in baglanti.log. Below it the line is appended; when the move fails the log
+// keeps only its newest lines (about half the limit) so that it stays bounded.
 TEST(AppendLog, RotatesAtOneMebibyte) {
   constexpr std::size_t kLimit = 1 << 20;
   const std::string older = "2020-01-01 00:00:00 older\n";
+  enum class Want { Append, Rotate, KeepNewest };
   struct Case {
     const char* What;
     std::size_t LogBytes;
     std::optional<std::string> PreviousRotated;  // baglanti.log.1 before the call
-    bool RotatedIsFolder;                        // a folder in its place makes the rename fail
-    bool WantRotation;
-    bool RotatedReadOnly = false;  // the older baglanti.log.1 marked read-only
+    InTheWay Obstacle;
+    Want Expected;
   };
-  const std::vector<Case> cases = {
-      {"one byte below the limit", kLimit - 1, std::nullopt, false, false},
-      {"at the limit", kLimit, std::nullopt, false, true},
-      {"above the limit, older rotation replaced", kLimit + 4096, older, false, true},
-      {"read-only older rotation replaced", kLimit, older, false, true, true},
-      {"rename fails: the line is still written", kLimit, std::nullopt, true, false},
+  std::vector<Case> cases = {
+      {"one byte below the limit", kLimit - 1, std::nullopt, InTheWay::Nothing, Want::Append},
+      {"at the limit", kLimit, std::nullopt, InTheWay::Nothing, Want::Rotate},
+      {"above the limit, older rotation replaced", kLimit + 4096, older, InTheWay::Nothing, Want::Rotate},
+      {"read-only older rotation replaced", kLimit, older, InTheWay::ReadOnlyFile, Want::Rotate},
+      {"a folder in the way: the newest lines are kept", kLimit, std::nullopt, InTheWay::Folder,
+       Want::KeepNewest},
+      {"far above the limit, folder in the way", 3 * kLimit + 5, std::nullopt, InTheWay::Folder,
+       Want::KeepNewest},
   };
+#ifdef _WIN32
+  cases.push_back({"older rotation held open by a viewer: the newest lines are kept", kLimit, older,
+                   InTheWay::FileHeldOpen, Want::KeepNewest});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     ScratchFolder folder;
     const std::string log = connectionLogPath(folder.Path);
     const std::string rotated = log + ".1";
-    const std::string before(c.LogBytes, 'x');
+    const std::string before = numberedLines(c.LogBytes);
     writeBytes(log, before);
     if (c.PreviousRotated) writeBytes(rotated, *c.PreviousRotated);
-    if (c.RotatedReadOnly) {
+    if (c.Obstacle == InTheWay::ReadOnlyFile) {
       // On Windows this sets the read-only attribute.
       std::filesystem::permissions(rotated, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                                 std::filesystem::perms::others_read);
     }
-    if (c.RotatedIsFolder) {
+    if (c.Obstacle == InTheWay::Folder) {
       createDirectories(rotated);
       writeBytes(joinPath(rotated, "keep"), "x");
     }
 
-    appendLog(folder.Path, "Not connected x");
+    {
+      std::optional<HeldOpen> viewer;
+      if (c.Obstacle == InTheWay::FileHeldOpen) viewer.emplace(rotated);
+      appendLog(folder.Path, "Not connected x");
+    }
 
     const auto text = readBytes(log);
     ASSERT_TRUE(text.has_value());
-    const std::string line = text->substr(text->size() < 36 ? 0 : text->size() - 36);
+    ASSERT_GE(text->size(), 36u);
+    const std::string line = text->substr(text->size() - 36);
     EXPECT_TRUE(
         std::regex_match(line, std::regex("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} Not connected x\n")))
         << line;
-    if (c.WantRotation) {
-      EXPECT_EQ(text->size(), 36u) << "the new log holds only the new line";
-      EXPECT_TRUE(readBytes(rotated) == before) << "baglanti.log.1 holds the old log";
-    } else {
-      EXPECT_EQ(text->size(), c.LogBytes + 36u);
-      EXPECT_TRUE(text->compare(0, c.LogBytes, before) == 0) << "the old lines are kept";
-      if (!c.RotatedIsFolder) {
+    const std::string kept = text->substr(0, text->size() - 36);
+    switch (c.Expected) {
+      case Want::Rotate:
+        EXPECT_EQ(kept, "") << "the new log holds only the new line";
+        EXPECT_TRUE(readBytes(rotated) == before) << "baglanti.log.1 holds the old log";
+        break;
+      case Want::Append:
+        EXPECT_TRUE(kept == before) << "the old lines are kept";
         EXPECT_FALSE(readBytes(rotated).has_value());
-      }
+        break;
+      case Want::KeepNewest:
+        EXPECT_LE(kept.size(), kLimit / 2);
+        EXPECT_GT(kept.size(), kLimit / 2 - 13) << "no more than one line dropped beyond half the limit";
+        EXPECT_EQ(before.compare(before.size() - kept.size(), kept.size(), kept), 0) << "the newest lines";
+        EXPECT_EQ(before[before.size() - kept.size() - 1], '\n') << "cut at a line start";
+        if (c.PreviousRotated) {
+          EXPECT_TRUE(readBytes(rotated) == c.PreviousRotated) << "the held file untouched";
+        }
+        break;
     }
   }
 }
