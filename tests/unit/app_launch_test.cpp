@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr PathStyle kWindows{'\\', true};
 
 // Reads a command line back the way CommandLineToArgvW reads the arguments after the program name:
 // space and tab split outside quotes; 2n backslashes before a quote give n backslashes and the quote
@@ -89,12 +88,12 @@ TEST(QuoteWindowsArgument, SurvivesAReadBackOfAWholeLine) {
 TEST(EdgeCommandLine, IsTheExactLineForAProfileWithSpaces) {
   const std::string edge = "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe";
   const std::string dataFolder = "C:\\Users\\Garson Bey\\AppData\\Local\\VELMOR\\EkKullanici";
-  EXPECT_EQ(buildCommandLine(edge, edgeArguments("192.168.1.20", dataFolder, kWindows)),
+  EXPECT_EQ(buildCommandLine(edge, edgeArguments("192.168.1.20", dataFolder, kWindowsPaths)),
             "\"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe\" "
             "--app=http://192.168.1.20:8787/pc?ek=1 --start-fullscreen --no-first-run "
             "\"--user-data-dir=C:\\Users\\Garson Bey\\AppData\\Local\\VELMOR\\EkKullanici\\WebProfile\"");
   // Without spaces nothing is quoted.
-  EXPECT_EQ(buildCommandLine("C:\\Edge\\msedge.exe", edgeArguments("10.0.0.5", "D:\\ek\\", kWindows)),
+  EXPECT_EQ(buildCommandLine("C:\\Edge\\msedge.exe", edgeArguments("10.0.0.5", "D:\\ek\\", kWindowsPaths)),
             "C:\\Edge\\msedge.exe --app=http://10.0.0.5:8787/pc?ek=1 --start-fullscreen --no-first-run "
             "--user-data-dir=D:\\ek\\WebProfile");
 }
@@ -112,14 +111,14 @@ TEST(EdgeCommandLine, JoinsTheProfileInTheNativeStyle) {
 TEST(EdgeCandidates, TryProgramFilesThenLocalAppDataSkippingEmptyValues) {
   const std::string tail = "\\Microsoft\\Edge\\Application\\msedge.exe";
   EXPECT_EQ(edgeCandidates({"C:\\Program Files (x86)", "C:\\Program Files", "C:\\Users\\g\\AppData\\Local"},
-                           kWindows),
+                           kWindowsPaths),
             (std::vector<std::string>{"C:\\Program Files (x86)" + tail, "C:\\Program Files" + tail,
                                       "C:\\Users\\g\\AppData\\Local" + tail}));
   // A 32-bit Windows has no ProgramFiles(x86); a trailing separator is cleaned away.
-  EXPECT_EQ(edgeCandidates({"", "C:\\Program Files\\", "D:\\Local"}, kWindows),
+  EXPECT_EQ(edgeCandidates({"", "C:\\Program Files\\", "D:\\Local"}, kWindowsPaths),
             (std::vector<std::string>{"C:\\Program Files" + tail, "D:\\Local" + tail}));
-  EXPECT_EQ(edgeCandidates({"", "", "D:\\Local"}, kWindows), (std::vector<std::string>{"D:\\Local" + tail}));
-  EXPECT_TRUE(edgeCandidates({"", "", ""}, kWindows).empty());
+  EXPECT_EQ(edgeCandidates({"", "", "D:\\Local"}, kWindowsPaths), (std::vector<std::string>{"D:\\Local" + tail}));
+  EXPECT_TRUE(edgeCandidates({"", "", ""}, kWindowsPaths).empty());
 }
 
 TEST(EdgeCandidates, ComeFromTheEnvironment) {

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr PathStyle kLinux{'/', false};
-constexpr PathStyle kWindows{'\\', true};
 
 TEST(CleanPath, LinuxRules) {
   const std::pair<const char*, const char*> cases[] = {
@@ -51,7 +50,7 @@ TEST(CleanPath, WindowsRules) {
       {"\\a\\..\\??\\c:\\x", "\\.\\??\\c:\\x"},
       {"a:b", "a:b"},
   };
-  for (const auto& [path, want] : cases) EXPECT_EQ(cleanPath(path, kWindows), want) << path;
+  for (const auto& [path, want] : cases) EXPECT_EQ(cleanPath(path, kWindowsPaths), want) << path;
 }
 
 TEST(JoinPath, JoinsWithOneSeparatorAndCleans) {
@@ -60,13 +59,13 @@ TEST(JoinPath, JoinsWithOneSeparatorAndCleans) {
   EXPECT_EQ(joinPath("", "VELMOR", kLinux), "VELMOR");
   EXPECT_EQ(joinPath("/tmp", "", kLinux), "/tmp");
   EXPECT_EQ(joinPath("", "", kLinux), "");
-  EXPECT_EQ(joinPath("C:\\Users\\Ali\\AppData\\Local", "VELMOR", kWindows),
+  EXPECT_EQ(joinPath("C:\\Users\\Ali\\AppData\\Local", "VELMOR", kWindowsPaths),
             "C:\\Users\\Ali\\AppData\\Local\\VELMOR");
-  EXPECT_EQ(joinPath("C:/Temp/", "VELMOR", kWindows), "C:\\Temp\\VELMOR");
-  EXPECT_EQ(joinPath("C:\\", "\\VELMOR", kWindows), "C:\\VELMOR");
-  EXPECT_EQ(joinPath("\\", "\\server", kWindows), "\\server");  // never a share out of two plain parts
-  EXPECT_EQ(joinPath("C:", "VELMOR", kWindows), "C:VELMOR");
-  EXPECT_EQ(joinPath("\\\\server\\share", "VELMOR", kWindows), "\\\\server\\share\\VELMOR");
+  EXPECT_EQ(joinPath("C:/Temp/", "VELMOR", kWindowsPaths), "C:\\Temp\\VELMOR");
+  EXPECT_EQ(joinPath("C:\\", "\\VELMOR", kWindowsPaths), "C:\\VELMOR");
+  EXPECT_EQ(joinPath("\\", "\\server", kWindowsPaths), "\\server");  // never a share out of two plain parts
+  EXPECT_EQ(joinPath("C:", "VELMOR", kWindowsPaths), "C:VELMOR");
+  EXPECT_EQ(joinPath("\\\\server\\share", "VELMOR", kWindowsPaths), "\\\\server\\share\\VELMOR");
 }
 
 TEST(EnvironmentVariable, TellsUnsetFromEmpty) {

@@ -30,7 +30,7 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 
 const std::string kAll = "255.255.255.255";
 
-struct Case {
+struct TargetsCase {
   const char* Name;
   std::vector<InterfaceRecord> Interfaces;
   std::vector<std::string> Hosts;
@@ -43,7 +43,7 @@ TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
   InterfaceAddress mappedWide = net("::ffff:192.168.1.50/120");  // 16-byte mask
   InterfaceAddress mappedNarrow{*parseIP("::ffff:10.0.0.7"), net("10.0.0.7/24").Mask};
 
-  const Case cases[] = {
+  const TargetsCase cases[] = {
       {"single /24", {up({net("192.168.1.50/24")})}, range("192.168.1.", 1, 254, {50}), {kAll, "192.168.1.255"}},
       {"two addresses of one /24 on one interface",
        {up({net("192.168.1.50/24"), net("192.168.1.60/24")})},

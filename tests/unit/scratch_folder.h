@@ -14,6 +14,9 @@
 
 #include "os/files.h"
 
+// Windows' path rules, for the path functions' tests on either platform.
+inline constexpr PathStyle kWindowsPaths{'\\', true};
+
 // std::filesystem takes a plain std::string in the ANSI code page on Windows; going through char8_t
 // keeps UTF-8 names such as "Çalışan" intact on both platforms.
 inline std::filesystem::path fsPath(const std::string& utf8) {
