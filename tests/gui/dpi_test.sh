@@ -5,9 +5,7 @@
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
-lab_init
-lab_host pc 192.168.1.50/24
-gui_init pc
+gui_lab
 
 # set_dpi DPI: the system DPI of every program started from now on in the prefix.
 set_dpi() {

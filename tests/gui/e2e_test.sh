@@ -5,11 +5,7 @@
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
-lab_init
-lab_host pc 192.168.1.50/24
-lab_host reg20 192.168.1.20/24
-lab_host reg30 192.168.1.30/24
-gui_init pc
+gui_lab reg20 192.168.1.20/24 reg30 192.168.1.30/24
 
 LOG=$GUI_DATA/baglanti.log
 RECORD=$GUI_DATA/AnaKasa.json

@@ -5,10 +5,7 @@
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
-lab_init
-lab_host pc 192.168.1.50/24
-lab_host reg 192.168.1.20/24
-gui_init pc
+gui_lab reg 192.168.1.20/24
 VK_TAB=0x09
 VK_RETURN=0x0D
 

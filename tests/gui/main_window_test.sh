@@ -5,11 +5,8 @@
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
-lab_init
-lab_host pc 192.168.1.50/24
-# A computer on the network that runs no waiter server.
-lab_host other 192.168.1.20/24
-gui_init pc
+# Beside the PC, a computer on the network that runs no waiter server.
+gui_lab other 192.168.1.20/24
 
 # --- a start while another process holds the single-instance mutex and no main window exists
 # (the first instance still starting): it ends at once, without a window or a message ---

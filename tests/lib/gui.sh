@@ -17,6 +17,18 @@ GUI_APP=$EK_WINDOWS_BUILD/src/windows/EkKullanici.exe
 command -v Xvfb >/dev/null || lab_fail "Xvfb is missing (scripts/install-deps)"
 command -v import >/dev/null || lab_fail "ImageMagick's import is missing (scripts/install-deps)"
 
+# gui_lab [NAME ADDRESS/PREFIX]...: the usual GUI lab, the waiter PC "pc" at 192.168.1.50/24 with
+# the program's screen and prefix (gui_init pc), and the other hosts given.
+gui_lab() {
+  lab_init
+  lab_host pc 192.168.1.50/24
+  while [ $# -ge 2 ]; do
+    lab_host "$1" "$2"
+    shift 2
+  done
+  gui_init pc
+}
+
 # gui_init HOST: an X screen and a Wine prefix for HOST, the stand-in Edge installed in it. Sets
 # GUI_HOST, DISPLAY, GUI_PREFIX, GUI_LOCALAPPDATA / GUI_PROGRAMFILES_X86 (as the program sees them),
 # GUI_DATA (its data folder, Linux path), GUI_EDGE_LOG and GUI_SHOTS.
