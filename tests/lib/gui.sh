@@ -163,9 +163,19 @@ gui_type_address() {
 # gui_app_wait_exit TIMEOUT_S: waits for the program to end; its exit status in GUI_APP_STATUS.
 # Not for $(...): only this shell can collect its child's status.
 gui_app_wait_exit() {
-  wait_until "$1" "EkKullanici.exe ending" lab_none_running "$GUI_APP_PID"
+  poll_until "$1" lab_none_running "$GUI_APP_PID" ||
+    lab_fail "EkKullanici.exe ending: not within $1 s; its threads (state, kernel wait): $(gui_threads "$GUI_APP_PID")"
   GUI_APP_STATUS=0
   wait "$GUI_APP_PID" || GUI_APP_STATUS=$?
+}
+
+# gui_threads PID: each thread of the process as "state:wait channel", to tell a program stuck in
+# its own code from a slow Wine teardown when it does not end.
+gui_threads() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    printf '%s:%s ' "$(awk '{print $3}' "$task/stat" 2>/dev/null)" "$(cat "$task/wchan" 2>/dev/null)"
+  done
 }
 
 # gui_app_close: closes the main window as the user would; the program must end with status 0.
