@@ -40,7 +40,11 @@ expect_json "Enter warns of a bad address" "$out" text is "$T_BAD_ADDRESS"
 drv_ok "main window in front again" foreground "$GUI_MAIN" >/dev/null
 expect_focus "focus back in the address field" "$GUI_EDIT"
 
-# Enter with a register's address connects, as "IP İLE BAĞLAN" does.
+# Enter with a register's address connects, as "IP İLE BAĞLAN" does. The register comes up just
+# after a search has ended, so that the next one, 15 s later, neither drops the press nor finds the
+# register first.
+drv_ok "a search" wait-text "$GUI_STATUS" "$T_SEARCHING" 20000 >/dev/null
+drv_ok "its end" wait-not-text "$GUI_STATUS" "$T_SEARCHING" 20000 >/dev/null
 lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
 drv_ok "type the register's address" type "$GUI_EDIT" 192.168.1.20 >/dev/null
 drv_ok "Enter" key "$VK_RETURN" >/dev/null
