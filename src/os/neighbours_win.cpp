@@ -1,6 +1,7 @@
 // Neighbour table on Windows: GetIpNetTable2 for IPv4, and ResolveIpNetEntry2 for a fresh answer.
-// Entries still resolving or given up (incomplete, unreachable) and any entry without a hardware
-// address prove nothing.
+// Only reachable and permanent entries are confirmed; stale, delay and probe ones linger, and the
+// rest are still resolving or given up. Wine lists unresolved addresses as stale, with no hardware
+// address, so lingering must never count as present (discovery/presence.cpp).
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
