@@ -11,7 +11,6 @@ LOG=$GUI_DATA/baglanti.log
 RECORD=$GUI_DATA/AnaKasa.json
 
 now_ms() { date +%s%3N; }
-count_lines() { if [ -f "$1" ]; then wc -l <"$1"; else echo 0; fi; }
 url_of() { echo "http://$1:8787/pc?ek=1"; }
 # An extended regular expression matching TEXT literally.
 ere() { sed 's/[][\.*^$?+(){}|]/\\&/g' <<<"$1"; }
@@ -30,12 +29,13 @@ sim_down() {
   wait "${SIM_PID[$1]}" 2>/dev/null || true
 }
 # sim_count HOST REGEX: how many lines of the register's current log match.
-sim_count() { grep -Ec "$2" "${SIM_LOG[$1]}" || true; }
+sim_count() { count_lines "${SIM_LOG[$1]}" "$2" && echo "$LINE_COUNT"; }
 
 # --- the program: started and closed like a user would, the log read from where a start began ---
 # log_mark: from here on wait_log and log_count read only new lines, and time from this moment.
 log_mark() {
-  LOG_MARK=$(count_lines "$LOG")
+  count_lines "$LOG"
+  LOG_MARK=$LINE_COUNT
   START_MS=$(now_ms)
 }
 app_start() {
@@ -51,9 +51,11 @@ wait_log() {
     lab_fail "no log line /$1/ within $2 s; since the start: $(log_since)"
   LOG_AT_MS=$(($(now_ms) - START_MS))
 }
-log_since_has() { log_since | grep -Eq "$1"; }
+log_since_has() { count_lines "$LOG" "$1" $((LOG_MARK + 1)) && [ "$LINE_COUNT" -gt 0 ]; }
 # log_count EVENT_ERE: how many log lines since the mark match.
-log_count() { log_since | grep -Ec "^[0-9-]{10} [0-9:]{8} ($1)\$" || true; }
+# edge_starts_are COUNT: whether the stand-in Edge has been started exactly COUNT times.
+edge_starts_are() { count_lines "$GUI_EDGE_LOG" && [ "$LINE_COUNT" -eq "$1" ]; }
+log_count() { count_lines "$LOG" "^[0-9-]{10} [0-9:]{8} ($1)\$" $((LOG_MARK + 1)) && echo "$LINE_COUNT"; }
 
 # shot_main NAME: a screenshot with the main window brought in front of the stand-in Edge.
 shot_main() {
@@ -69,7 +71,7 @@ expect_record() {
 # expect_edge COUNT ADDRESS: the stand-in Edge has been started COUNT times, the last for ADDRESS.
 expect_edge() {
   gui_wait_lines "$GUI_EDGE_LOG" "$1" 10
-  [ "$(count_lines "$GUI_EDGE_LOG")" -eq "$1" ] || lab_fail "Edge started more than $1 times: $(cat "$GUI_EDGE_LOG")"
+  edge_starts_are "$1" || lab_fail "Edge started more than $1 times: $(cat "$GUI_EDGE_LOG")"
   tail -n 1 "$GUI_EDGE_LOG" | grep -qF -- " --app=$(url_of "$2") " ||
     lab_fail "Edge start $1 is not for $2: $(tail -n 1 "$GUI_EDGE_LOG")"
   echo "Edge start $1 for $2: ok"
@@ -95,7 +97,7 @@ expect_record KASA 192.168.1.20
 [ "$(sim_count reg20 '"GET /pc')" -ge 1 ] && [ "$(sim_count reg20 'discovery -> offer')" -ge 1 ] ||
   lab_fail "the sweep did not reach the register by HTTP and by discovery: $(cat "${SIM_LOG[reg20]}")"
 drv_ok "Edge window" wait-window "$GUI_EDGE_TITLE" 10000 foreground >/dev/null
-[ "$(log_count 'Opened .*')" -eq 1 ] && [ "$(count_lines "$GUI_EDGE_LOG")" -eq 1 ] ||
+[ "$(log_count 'Opened .*')" -eq 1 ] && edge_starts_are 1 ||
   lab_fail "the waiter application was opened more than once: $(log_since)"
 echo "first start: sweep connected in $SWEEP_MS ms (from the program's start)"
 
@@ -135,7 +137,7 @@ back_ms=$LOG_AT_MS
 # Already opened for this address: no second launch, so the detail stays the connection's own.
 gui_expect_texts "register back" "${T_CONNECTED}192.168.1.20" "$T_CONNECTED_DETAIL"
 [ "$(log_count 'Opened .*')" -eq 0 ] || lab_fail "the application was opened again: $(log_since)"
-[ "$(count_lines "$GUI_EDGE_LOG")" -eq 2 ] || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
+edge_starts_are 2 || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
 shot_main register-back
 echo "register back: connected again after $back_ms ms, no second launch"
 
@@ -161,7 +163,7 @@ app_start
 wait_log "Not connected $(ere "$T_SEVERAL")" 40
 gui_expect_texts "two registers" "$T_LOST" "$T_SEVERAL"
 [ ! -e "$RECORD" ] || lab_fail "a record was written without a choice: $(cat "$RECORD")"
-[ "$(count_lines "$GUI_EDGE_LOG")" -eq 3 ] || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
+edge_starts_are 3 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
 shot two-registers
 gui_type_address 192.168.1.20 wait-text "$GUI_STATUS" "${T_CONNECTED}192.168.1.20" 6000 >/dev/null
 wait_log "Connected 192\.168\.1\.20 $T_MANUAL_OK" 5

@@ -19,7 +19,7 @@ NO_ADDRESS="Bu bilgisayarda etkin bir özel yerel ağ adresi yok"
 WM_POWERBROADCAST=0x218
 
 now_ms() { date +%s%3N; }
-lines_matching() { grep -Ec -- "$2" "$1" 2>/dev/null || true; }
+lines_matching() { count_lines "$1" "$2" && echo "$LINE_COUNT"; }
 # next_line FILE ERE TIMEOUT_S: waits for one more line of FILE matching ERE than there are now.
 next_line() { gui_wait_lines_matching "$1" "$2" $(($(lines_matching "$1" "$2") + 1)) "$3"; }
 # within_ms LABEL FROM_MS LIMIT_MS: prints the time since FROM_MS and fails beyond LIMIT_MS.

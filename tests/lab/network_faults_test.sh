@@ -121,7 +121,7 @@ flood() {
   lab_sim_start junk "$log" --name JUNK --status 404 --offer-repeat 20 --offer-junk 10000
   out=$(lab_ekdiag "$b" client find --name "")
   # The flood takes about 2 s, less than a search; a slow build gets up to 10 s more to finish it.
-  poll_until 10 grep -q ' + junk x' "$log" || true
+  poll_until 10 lines_at_least "$log" 1 ' \+ junk x' || true
   lab_sims_stop
   [ "$(junk_sent "$log")" -ge 10000 ] || lab_fail "$b flood $label: only $(junk_sent "$log") junk datagrams sent"
   # Its valid offers came through the flood: the first is probed, beside the sweep's own probe.

@@ -173,7 +173,7 @@ start_doctor() {
   local deadline=$((SECONDS + 40))
   until [ -s "$GUI_DATA/tanilama.txt" ] && pgrep -f "$DOCTOR_PATTERN" >/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || lab_fail "the diagnosis console did not start and report"
-    sleep 0.2
+    pause 0.2
   done
 }
 
@@ -343,7 +343,7 @@ page() {
   local deadline=$((SECONDS + 30))
   until drv texts '#32770' 2>/dev/null | grep -qF "$2"; do
     [ "$SECONDS" -lt "$deadline" ] || lab_fail "installer page $1 did not show \"$2\": $(drv texts '#32770')"
-    sleep 0.3
+    pause 0.3
   done
   shot "installer-$1"
   lab_exec pc xdotool key Return
