@@ -92,11 +92,6 @@ expect_json "second instance restores the first" "$out" \
 kill -0 "$GUI_APP_PID" 2>/dev/null || lab_fail "the first instance ended"
 
 # --- closing the window ends the program with status 0 ---
-# Closed between two searches. The program ends with TerminateProcess on itself; Wine carries that
-# out by killing the other threads and then running the process's Unix exit, which hangs when a
-# killed thread held a lock in the middle of a network call (seen twice under load: one thread
-# left, waiting on a futex, for good). Windows ends such a process at once.
-drv_ok "between searches" wait-not-text "$GUI_STATUS" "$T_SEARCHING" 20000 >/dev/null
 gui_app_close
 out=$(drv mutex "$GUI_MUTEX") && lab_fail "the mutex outlived the program: $out"
 echo "closing ends the program: ok"
