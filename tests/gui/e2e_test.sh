@@ -52,9 +52,9 @@ wait_log() {
   LOG_AT_MS=$(($(now_ms) - START_MS))
 }
 log_since_has() { count_lines "$LOG" "$1" $((LOG_MARK + 1)) && [ "$LINE_COUNT" -gt 0 ]; }
-# log_count EVENT_ERE: how many log lines since the mark match.
 # edge_starts_are COUNT: whether the stand-in Edge has been started exactly COUNT times.
 edge_starts_are() { count_lines "$GUI_EDGE_LOG" && [ "$LINE_COUNT" -eq "$1" ]; }
+# log_count EVENT_ERE: how many log lines since the mark match.
 log_count() { count_lines "$LOG" "^[0-9-]{10} [0-9:]{8} ($1)\$" $((LOG_MARK + 1)) && echo "$LINE_COUNT"; }
 
 # shot_main NAME: a screenshot with the main window brought in front of the stand-in Edge.
