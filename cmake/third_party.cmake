@@ -1,4 +1,4 @@
-# Third-party code from Debian packages: nlohmann-json (header only) and GoogleTest (built from source here).
+# Third-party code from Debian packages: nlohmann-json (header only) and GoogleTest.
 #
 # The cross compiler must never see /usr/include (the host's libc headers break it), so only the
 # nlohmann folder is exposed, through a symlink inside the build tree.
@@ -12,7 +12,14 @@ add_library(ek_json INTERFACE)
 target_include_directories(ek_json SYSTEM INTERFACE "${EK_THIRD_PARTY_INCLUDE}")
 target_compile_definitions(ek_json INTERFACE JSON_NOEXCEPTION=1)
 
-# One GoogleTest source for both platforms, compiled with the project's own compiler and flags.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+# GoogleTest: the Linux trees link Debian's libgtest (the same 1.12 source, built by the same g++),
+# which saves compiling it in three trees; nothing of it needs the sanitizers' instrumentation, since
+# the code under test is in the project's own libraries. The cross compiler has no such package, so
+# the Windows tree compiles the source with its own compiler and flags.
+if(CMAKE_CROSSCOMPILING)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest 1.12 REQUIRED CONFIG)
+endif()

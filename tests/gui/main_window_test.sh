@@ -55,11 +55,18 @@ gui_await_texts "search without a register" "$T_LOST" "$T_NOT_FOUND" 20000
 shot search-not-found
 
 # --- a typed address where no waiter server answers ---
-out=$(gui_type_address 192.168.1.99 message-box 10000 --keep)
-shot warning-no-waiter-page
-expect_json "typed address without a server warns" "$out" \
-  text is "$T_NO_PAGE"$'\n\n'"$T_FIREWALL" owner is "$GUI_MAIN"
-drv_ok "close the warning" message-box 2000 >/dev/null
+# While not connected, every 15 s tick starts a search. A tick that comes after the failed check and
+# before the texts are read shows that search's texts instead (a loaded machine is slow enough for
+# it), so then the whole step is made again.
+for attempt in 1 2 3; do
+  out=$(gui_type_address 192.168.1.99 message-box 10000 --keep)
+  shot warning-no-waiter-page
+  expect_json "typed address without a server warns" "$out" \
+    text is "$T_NO_PAGE"$'\n\n'"$T_FIREWALL" owner is "$GUI_MAIN"
+  drv_ok "close the warning" message-box 2000 >/dev/null
+  drv wait-text "$GUI_STATUS" "$T_SEARCHING" 0 >/dev/null || break
+  echo "typed address without a server: a tick's search came first (attempt $attempt)"
+done
 gui_expect_texts "typed address without a server: texts" "$T_LOST" "$T_NO_PAGE"
 
 # --- an address that is not a private one is refused before anything is sent ---

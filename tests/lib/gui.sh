@@ -34,6 +34,11 @@ gui_lab() {
 # GUI_DATA (its data folder, Linux path), GUI_EDGE_LOG and GUI_SHOTS.
 gui_init() {
   GUI_HOST=$1
+  # A GUI scenario reads windows in the moments before the program changes them (its first texts,
+  # 300 ms after the window) and races its timers: when its processes wake, they must run before the
+  # other tests beside it, whose waits are seconds long. Everything started from here on (the X
+  # screen, the Wine server, the program, each guidriver) inherits this shell's priority.
+  renice -n -5 -p $$ >/dev/null
   GUI_SHOTS=$EK_SCREENSHOT_DIR/$(basename "$0" .sh)
   rm -rf "$GUI_SHOTS"
   mkdir -p "$GUI_SHOTS"
