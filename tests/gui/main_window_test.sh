@@ -64,10 +64,12 @@ for attempt in 1 2 3; do
   expect_json "typed address without a server warns" "$out" \
     text is "$T_NO_PAGE"$'\n\n'"$T_FIREWALL" owner is "$GUI_MAIN"
   drv_ok "close the warning" message-box 2000 >/dev/null
-  drv wait-text "$GUI_STATUS" "$T_SEARCHING" 0 >/dev/null || break
+  texts=$(drv_ok "typed address without a server: texts" texts)
+  [ "$(json_get "$texts" "$GUI_STATUS_TEXT")" = "$T_SEARCHING" ] || break
   echo "typed address without a server: a tick's search came first (attempt $attempt)"
 done
-gui_expect_texts "typed address without a server: texts" "$T_LOST" "$T_NO_PAGE"
+expect_json "typed address without a server: texts" "$texts" \
+  "$GUI_STATUS_TEXT" is "$T_LOST" "$GUI_DETAIL_TEXT" is "$T_NO_PAGE"
 
 # --- an address that is not a private one is refused before anything is sent ---
 drv_ok "type a public address" type "$GUI_EDIT" 8.8.8.8 >/dev/null

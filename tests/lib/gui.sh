@@ -110,7 +110,7 @@ drv() {
 drv_ok() {
   local label=$1; shift
   local out
-  out=$(drv "$@") || lab_fail "$label: guidriver $* failed: $out"
+  out=$(drv "$@") || lab_fail "$label: guidriver $* failed with status $?: $out"
   printf '%s' "$out"
 }
 
