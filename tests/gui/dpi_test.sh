@@ -5,6 +5,7 @@
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
+gui_before_others
 gui_lab
 
 # set_dpi DPI: the system DPI of every program started from now on in the prefix.

@@ -5,6 +5,7 @@
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
+gui_before_others
 # Beside the PC, a computer on the network that runs no waiter server.
 gui_lab other 192.168.1.20/24
 

@@ -29,16 +29,19 @@ gui_lab() {
   gui_init pc
 }
 
+# gui_before_others: for the scenarios that read the window in the 300 ms before the program's first
+# search changes it (gui_app_start_watched): when their processes wake, they run before those of the
+# other tests beside them, whose waits are seconds long. Called before gui_init, so that everything
+# the scenario starts (the X screen, the Wine server, the program, each guidriver) inherits it. Only
+# these short scenarios: a whole GUI run at this priority kept a sanitizer tree's unit test from
+# making its connections within their second.
+gui_before_others() { renice -n -5 -p $$ >/dev/null; }
+
 # gui_init HOST: an X screen and a Wine prefix for HOST, the stand-in Edge installed in it. Sets
 # GUI_HOST, DISPLAY, GUI_PREFIX, GUI_LOCALAPPDATA / GUI_PROGRAMFILES_X86 (as the program sees them),
 # GUI_DATA (its data folder, Linux path), GUI_EDGE_LOG and GUI_SHOTS.
 gui_init() {
   GUI_HOST=$1
-  # A GUI scenario reads windows in the moments before the program changes them (its first texts,
-  # 300 ms after the window) and races its timers: when its processes wake, they must run before the
-  # other tests beside it, whose waits are seconds long. Everything started from here on (the X
-  # screen, the Wine server, the program, each guidriver) inherits this shell's priority.
-  renice -n -5 -p $$ >/dev/null
   GUI_SHOTS=$EK_SCREENSHOT_DIR/$(basename "$0" .sh)
   rm -rf "$GUI_SHOTS"
   mkdir -p "$GUI_SHOTS"
