@@ -363,9 +363,33 @@ struct SilentListener : SearchFixture {
 TEST_F(SilentListener, SweepKeepsAtMost48ProbesOpenAtOnce) {
   ASSERT_TRUE(Silent.valid());
   Targets.hosts.assign(100, "127.0.0.1");
-  // Every probe outlasts the 1150 ms deadline (it waits 1.2 s for headers after its connect), so
-  // each worker makes one at most: the connections queued at the listener were open at once.
-  findMain(withTimeout(backgroundContext(), Millis(1150)), "", "", silentSetup());
+  // The search's tasks (the UDP exchange and 48 probe workers) are held at a gate until the last of
+  // them is made, and the search is ended 1150 ms after the gate opens. Every probe outlasts that
+  // (it waits 1.2 s for headers after its connect), so each worker makes one at most: the
+  // connections queued at the listener were open at once. Without the gate, a sanitized build on a
+  // busy machine takes longer than that to make 48 threads, and the window would measure that.
+  constexpr int kTasks = 1 + 48;
+  std::promise<void> allMade;
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  auto search = silentSetup();
+  search.StartThread = [&](std::function<void()> task) {
+    if (++ThreadsMade == kTasks) allMade.set_value();
+    return std::thread([gate, task = std::move(task)] {
+      gate.wait();
+      task();
+    });
+  };
+  const auto caller = withTimeout(backgroundContext(), Millis(13000));
+  auto searched = std::async(std::launch::async, [&] { findMain(caller, "", "", search); });
+  const bool made = allMade.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  const auto opened = Clock::now();
+  open.set_value();
+  waitDone(caller, opened + Millis(1150));
+  cancel(caller);
+  searched.get();
+  ASSERT_TRUE(made) << "the search made " << ThreadsMade << " tasks";
+
   int queued = 0;
   Socket connection;
   while (acceptTcp(backgroundContext(), Silent, Clock::now() + Millis(300), connection) == NetStatus::Ok) {
