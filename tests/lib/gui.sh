@@ -33,8 +33,8 @@ gui_lab() {
 # search changes it (gui_app_start_watched): when their processes wake, they run before those of the
 # other tests beside them, whose waits are seconds long. Called before gui_init, so that everything
 # the scenario starts (the X screen, the Wine server, the program, each guidriver) inherits it. Only
-# these short scenarios: a whole GUI run at this priority kept a sanitizer tree's unit test from
-# making its connections within their second.
+# these two short scenarios need it; the other GUI scenarios wait for seconds and run at the
+# priority of the tests beside them.
 gui_before_others() { renice -n -5 -p $$ >/dev/null; }
 
 # gui_init HOST: an X screen and a Wine prefix for HOST, the stand-in Edge installed in it. Sets
