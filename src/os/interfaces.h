@@ -6,9 +6,15 @@
 
 #include "os/ip_address.h"
 
+// Whether the system has finished checking an address for duplicates and uses it. Only a Preferred
+// address may carry traffic: a fresh DHCP address is Tentative for a moment, and one that another
+// device already holds is Duplicate (Windows' DadState; Linux flags such addresses tentative/dadfailed).
+enum class AddressState { Preferred, Tentative, Duplicate, Deprecated, Other };
+
 struct InterfaceAddress {
   IpAddress Address;
   IpAddress Mask;  // on-link prefix as a mask of the address's own length; empty when the system gave none
+  AddressState State = AddressState::Preferred;
 };
 
 // What kind of link an adapter is, as far as a technician needs to know: a VPN or a second NIC
