@@ -2,9 +2,10 @@
 #include "os/neighbours.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <sstream>
+
+#include "os/proc_table.h"
 
 namespace {
 constexpr unsigned kCompleted = 0x2;  // ATF_COM
@@ -15,9 +16,8 @@ std::vector<std::uint8_t> parseHardware(const std::string& text) {
   std::istringstream parts(text);
   std::string part;
   while (std::getline(parts, part, ':')) {
-    unsigned value = 0;
-    const auto result = std::from_chars(part.data(), part.data() + part.size(), value, 16);
-    if (result.ec != std::errc() || result.ptr != part.data() + part.size() || value > 255) return {};
+    std::uint32_t value = 0;
+    if (part.starts_with("0x") || !parseProcHex(part, value) || value > 255) return {};
     bytes.push_back(static_cast<std::uint8_t>(value));
   }
   return bytes;
@@ -41,21 +41,15 @@ std::string hardwareText(const std::vector<std::uint8_t>& hardware) {
 
 std::vector<NeighbourEntry> parseProcNetArp(std::string_view text) {
   std::vector<NeighbourEntry> entries;
-  std::istringstream lines{std::string(text)};
-  std::string line;
-  std::getline(lines, line);  // the header
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string ip, type, flags, hardware;
-    if (!(fields >> ip >> type >> flags >> hardware)) continue;
-    const auto address = parseDottedIPv4(ip);
-    if (!address) continue;
+  // IP address, HW type, Flags, HW address, ...
+  forEachProcRow(text, 4, [&entries](const std::vector<std::string>& fields) {
+    const auto address = parseDottedIPv4(fields[0]);
+    if (!address) return;
     NeighbourEntry entry;
     entry.Address = *address;
-    unsigned bits = 0;
-    const auto hex = std::string_view(flags).substr(flags.rfind('x') == std::string::npos ? 0 : flags.rfind('x') + 1);
-    std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
-    entry.Hardware = parseHardware(hardware);
+    std::uint32_t bits = 0;
+    if (!parseProcHex(fields[2], bits)) bits = 0;
+    entry.Hardware = parseHardware(fields[3]);
     entry.Resolved = (bits & kCompleted) != 0;
     const bool permanent = (bits & kPermanent) != 0;
     entry.State = permanent ? "permanent" : entry.Resolved ? "complete" : "incomplete";
@@ -64,6 +58,6 @@ std::vector<NeighbourEntry> parseProcNetArp(std::string_view text) {
                       : entry.Resolved ? NeighbourFreshness::Lingering
                                        : NeighbourFreshness::Unresolved;
     entries.push_back(std::move(entry));
-  }
+  });
   return entries;
 }

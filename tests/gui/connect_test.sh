@@ -21,22 +21,21 @@ win_arg() {
 EDGE_COMMAND="$(win_arg "$GUI_PROGRAMFILES_X86\Microsoft\Edge\Application\msedge.exe") --app=$URL"
 EDGE_COMMAND+=" --start-fullscreen --no-first-run $(win_arg "--user-data-dir=$GUI_LOCALAPPDATA\VELMOR\EkKullanici\WebProfile")"
 
-gui_app_start
-drv_ok "main window" wait-window "$GUI_MAIN" 30000 visible >/dev/null
+gui_app_shown
 # The register comes up only after the first search has given up, so that the connection below is
 # the typed address's and not the search's.
 gui_wait_search_end
 lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
 
 # --- a typed address of a register connects ---
-gui_type_address "$REGISTER" wait-text "$GUI_STATUS" "$T_CONNECTED$REGISTER" 10000 >/dev/null
-drv_ok "application opened" wait-text "$GUI_DETAIL" "$T_OPENED_DETAIL" 10000 >/dev/null
-gui_expect_texts "connected texts" "$T_CONNECTED$REGISTER" "$T_OPENED_DETAIL"
+gui_type_address "$REGISTER" wait-text "$GUI_STATUS" "$T_STATUS_CONNECTED_PREFIX$REGISTER" 10000 >/dev/null
+drv_ok "application opened" wait-text "$GUI_DETAIL" "$T_DETAIL_APP_OPENED" 10000 >/dev/null
+gui_expect_texts "connected texts" "$T_STATUS_CONNECTED_PREFIX$REGISTER" "$T_DETAIL_APP_OPENED"
 out=$(drv message-box 1500) && lab_fail "a warning box came with the connection: $out"
 grep -q '"GET /pc' "$LAB_DIR/sim.log" || lab_fail "the register saw no request: $(cat "$LAB_DIR/sim.log")"
 
 log=$GUI_DATA/baglanti.log
-grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Connected $REGISTER $T_MANUAL_OK\$" "$log" ||
+grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Connected $REGISTER $T_MSG_MANUAL_CONFIRMED\$" "$log" ||
   lab_fail "no log line for the connection: $(cat "$log")"
 grep -Eq "^[0-9-]{10} [0-9:]{8} Opened http://$REGISTER:8787/pc\\?ek=1\$" "$log" ||
   lab_fail "no log line for the launch: $(cat "$log")"
@@ -58,7 +57,7 @@ expect_json "overlay placement" "$out" \
   rect eq "$GUI_OVERLAY_RECT" topmost eq true title is "$T_OVERLAY_TITLE" foreground eq false count eq 1
 out=$(drv_ok "overlay button" texts "$GUI_OVERLAY")
 expect_json "overlay button" "$out" controls like "[{\"id\":$GUI_OVERLAY_BUTTON,\"class\":\"Button\",
-  \"rect\":{\"x\":0,\"y\":0,\"width\":$GUI_OVERLAY_WIDTH,\"height\":$GUI_OVERLAY_HEIGHT}}]" controls/0/text is "$T_OVERLAY_BUTTON"
+  \"rect\":{\"x\":0,\"y\":0,\"width\":$GUI_OVERLAY_WIDTH,\"height\":$GUI_OVERLAY_HEIGHT}}]" controls/0/text is "$T_OVERLAY_BUTTON_TEXT"
 
 # --- a second start brings the main window forward; the overlay hides behind it ---
 drv_ok "minimise" minimize "$GUI_MAIN" >/dev/null
@@ -86,7 +85,7 @@ expect_json "overlay press: hidden, then the Windows+D chord" "$out" visibleBefo
   keys/*/injected each true keys/*/overlayVisible each false
 
 # --- "UYGULAMAYI AÇ" while connected starts Edge again, with the same command line ---
-drv_ok "open again" click "$GUI_BUTTON_OPEN" >/dev/null
+drv_ok "open again" click "$GUI_OPEN_APP_BUTTON" >/dev/null
 gui_wait_lines "$GUI_EDGE_LOG" 2 10
 [ "$(sed -n 2p "$GUI_EDGE_LOG")" = "$EDGE_COMMAND" ] || lab_fail "second launch: $(cat "$GUI_EDGE_LOG")"
 out=$(drv message-box 1000) && lab_fail "a warning box came with the second launch: $out"
@@ -95,7 +94,7 @@ echo "open while connected: ok"
 # --- scanStatusMsg with wParam 2 asks for a search, which finds the remembered register again ---
 connected_lines=$(grep -c " Connected " "$log")
 drv_ok "ask for a search" post "$GUI_MAIN" "$GUI_SCAN_STATUS_MSG" 2 >/dev/null
-gui_wait_lines_matching "$log" " Connected $REGISTER $T_REMEMBERED\$" 1 15
+gui_wait_lines_matching "$log" " Connected $REGISTER $T_MSG_REMEMBERED_ADDRESS\$" 1 15
 [ "$(grep -c " Connected " "$log")" -eq $((connected_lines + 1)) ] ||
   lab_fail "wParam 2 did not lead to exactly one new connection: $(cat "$log")"
 [ "$(wc -l <"$GUI_EDGE_LOG")" -eq 2 ] || lab_fail "the search for the same address started Edge: $(cat "$GUI_EDGE_LOG")"

@@ -57,12 +57,12 @@ for kind in read-only full; do
   gui_app_start
   drv_ok "$kind: main window" wait-window "$GUI_MAIN" 30000 visible >/dev/null
   # The old address holds nobody (its probe waits on ARP), then the name resolves to the new one.
-  drv_ok "$kind: connected" wait-text "$GUI_STATUS" "$T_CONNECTED$NEW" 30000 >/dev/null
+  drv_ok "$kind: connected" wait-text "$GUI_STATUS" "$T_STATUS_CONNECTED_PREFIX$NEW" 30000 >/dev/null
   connected_ms=$(($(date +%s%3N) - started_ms))
   gui_wait_lines "$GUI_EDGE_LOG" $((edge_starts + 1)) 10
   tail -n 1 "$GUI_EDGE_LOG" | grep -qF -- " --app=http://$NEW:8787/pc?ek=1 " ||
     lab_fail "$kind: Edge was not opened for $NEW: $(tail -n 1 "$GUI_EDGE_LOG")"
-  drv_ok "$kind: launch detail" wait-text "$GUI_DETAIL" "$T_OPENED_DETAIL" 10000 >/dev/null
+  drv_ok "$kind: launch detail" wait-text "$GUI_DETAIL" "$T_DETAIL_APP_OPENED" 10000 >/dev/null
   drv_ok "$kind: main window in front" foreground "$GUI_MAIN" >/dev/null
   drv_ok "$kind: overlay hidden behind the main window" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
   shot "$kind-connected"
@@ -71,8 +71,8 @@ for kind in read-only full; do
 
   # --- the program still answers: a typed address connects again, with a second failed save ---
   # Already opened for this address, so the detail becomes the connection's own.
-  gui_type_address "$NEW" wait-text "$GUI_DETAIL" "$T_CONNECTED_DETAIL" 10000 >/dev/null
-  gui_expect_texts "$kind: texts after the typed address" "$T_CONNECTED$NEW" "$T_CONNECTED_DETAIL"
+  gui_type_address "$NEW" wait-text "$GUI_DETAIL" "$T_DETAIL_CONNECTED" 10000 >/dev/null
+  gui_expect_texts "$kind: texts after the typed address" "$T_STATUS_CONNECTED_PREFIX$NEW" "$T_DETAIL_CONNECTED"
   out=$(drv message-box 1500) && lab_fail "$kind: a warning box came: $out"
   expect_old_record "$kind, after the typed address"
   [ ! -e "$GUI_DATA/AnaKasa.json.tmp" ] || lab_fail "$kind: a failed save left AnaKasa.json.tmp behind"

@@ -54,7 +54,7 @@ for case in "96 315 272 650 470 30 228 314 48" "144 152 152 975 705 45 342 471 7
   gui_app_start_watched
   out=$GUI_FIRST_TEXTS
   expect_json "$dpi DPI: window" "$out" rect eq "{\"x\":$wx,\"y\":$wy,\"width\":$ww,\"height\":$wh}"
-  expect_json "$dpi DPI: connect button" "$out" controls/4/id eq "$GUI_BUTTON_SEARCH" \
+  expect_json "$dpi DPI: connect button" "$out" controls/4/id eq "$GUI_CONNECT_BUTTON" \
     controls/4/rect eq "{\"x\":$bx,\"y\":$by,\"width\":$bw,\"height\":$bh}"
   # Every control scales alike: the address field (30, 320, 300 x 36 at 96 DPI) as one more sample.
   expect_json "$dpi DPI: address field" "$out" controls/7/rect eq \

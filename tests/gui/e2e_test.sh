@@ -81,7 +81,7 @@ expect_edge() {
 expect_opened() {
   local address=$1 edge_count=$2
   wait_log "Opened $(ere "$(url_of "$address")")" 10
-  gui_expect_texts "connected to $address, application opened" "$T_CONNECTED$address" "$T_OPENED_DETAIL"
+  gui_expect_texts "connected to $address, application opened" "$T_STATUS_CONNECTED_PREFIX$address" "$T_DETAIL_APP_OPENED"
   expect_edge "$edge_count" "$address"
 }
 
@@ -105,7 +105,7 @@ echo "first start: sweep connected in $SWEEP_MS ms (from the program's start)"
 gui_app_close
 discoveries=$(sim_count reg20 'discovery')
 app_start
-wait_log "Connected 192\.168\.1\.20 $T_REMEMBERED" 10
+wait_log "Connected 192\.168\.1\.20 $T_MSG_REMEMBERED_ADDRESS" 10
 REMEMBERED_MS=$LOG_AT_MS
 [ "$REMEMBERED_MS" -lt 10000 ] || lab_fail "the remembered address took $REMEMBERED_MS ms"
 [ "$(sim_count reg20 'discovery')" -eq "$discoveries" ] ||
@@ -118,11 +118,11 @@ echo "restart: remembered address connected in $REMEMBERED_MS ms (from the progr
 # ==== 3. the register stops while connected, then comes back at the same address ====
 sim_down reg20
 log_mark
-wait_log "Not connected $(ere "$T_NOT_FOUND")" 32
+wait_log "Not connected $(ere "$T_MSG_NONE_FOUND")" 32
 lost_ms=$LOG_AT_MS
 # One re-check period (15 s) and one search (13 s at most), with a little room for the polling.
 [ "$lost_ms" -le 30000 ] || lab_fail "the lost register was noticed only after $lost_ms ms"
-gui_expect_texts "register lost" "$T_LOST" "$T_NOT_FOUND"
+gui_expect_texts "register lost" "$T_STATUS_NOT_CONNECTED" "$T_MSG_NONE_FOUND"
 shot_main register-lost
 expect_record KASA 192.168.1.20
 echo "register stopped: shown as lost after $lost_ms ms"
@@ -135,7 +135,7 @@ wait_log "Connected 192\.168\.1\.20 (Kayıtlı ana kasa bulundu|Eşleştirilmiş
 back_ms=$LOG_AT_MS
 [ "$back_ms" -le 30000 ] || lab_fail "the returning register was connected only after $back_ms ms"
 # Already opened for this address: no second launch, so the detail stays the connection's own.
-gui_expect_texts "register back" "${T_CONNECTED}192.168.1.20" "$T_CONNECTED_DETAIL"
+gui_expect_texts "register back" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" "$T_DETAIL_CONNECTED"
 [ "$(log_count 'Opened .*')" -eq 0 ] || lab_fail "the application was opened again: $(log_since)"
 edge_starts_are 2 || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
 shot_main register-back
@@ -160,13 +160,13 @@ gui_app_close
 rm -f "$RECORD"
 sim_up reg20 KASA2
 app_start
-wait_log "Not connected $(ere "$T_SEVERAL")" 40
-gui_expect_texts "two registers" "$T_LOST" "$T_SEVERAL"
+wait_log "Not connected $(ere "$T_MSG_SEVERAL_FOUND")" 40
+gui_expect_texts "two registers" "$T_STATUS_NOT_CONNECTED" "$T_MSG_SEVERAL_FOUND"
 [ ! -e "$RECORD" ] || lab_fail "a record was written without a choice: $(cat "$RECORD")"
 edge_starts_are 3 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
 shot two-registers
-gui_type_address 192.168.1.20 wait-text "$GUI_STATUS" "${T_CONNECTED}192.168.1.20" 6000 >/dev/null
-wait_log "Connected 192\.168\.1\.20 $T_MANUAL_OK" 5
+gui_type_address 192.168.1.20 wait-text "$GUI_STATUS" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" 6000 >/dev/null
+wait_log "Connected 192\.168\.1\.20 $T_MSG_MANUAL_CONFIRMED" 5
 expect_opened 192.168.1.20 4
 expect_record "" 192.168.1.20
 out=$(drv message-box 1000) && lab_fail "a warning box came with the typed address: $out"

@@ -16,40 +16,39 @@ expect_focus() {
   expect_json "$1" "$out" id eq "$2" child eq true
 }
 
-gui_app_start
-drv_ok "main window" wait-window "$GUI_MAIN" 30000 visible >/dev/null
+gui_app_shown
 drv_ok "main window in front" foreground "$GUI_MAIN" >/dev/null
-expect_focus "focus starts in the address field" "$GUI_EDIT"
+expect_focus "focus starts in the address field" "$GUI_ADDRESS_FIELD"
 
 # Tab: the address field, its button, then the first row's two buttons, and round again.
-for id in "$GUI_BUTTON_CONNECT" "$GUI_BUTTON_SEARCH" "$GUI_BUTTON_OPEN" "$GUI_EDIT"; do
+for id in "$GUI_MANUAL_BUTTON" "$GUI_CONNECT_BUTTON" "$GUI_OPEN_APP_BUTTON" "$GUI_ADDRESS_FIELD"; do
   drv_ok "Tab" key "$VK_TAB" >/dev/null
   expect_focus "Tab to $id" "$id"
 done
-for id in "$GUI_BUTTON_OPEN" "$GUI_BUTTON_SEARCH" "$GUI_BUTTON_CONNECT" "$GUI_EDIT"; do
+for id in "$GUI_OPEN_APP_BUTTON" "$GUI_CONNECT_BUTTON" "$GUI_MANUAL_BUTTON" "$GUI_ADDRESS_FIELD"; do
   drv_ok "Shift+Tab" key "$VK_TAB" shift >/dev/null
   expect_focus "Shift+Tab to $id" "$id"
 done
 
 # Enter in the address field: a bad address is warned about as the button warns.
 gui_wait_search_end
-drv_ok "type a bad address" type "$GUI_EDIT" "kasa" >/dev/null
+drv_ok "type a bad address" type "$GUI_ADDRESS_FIELD" "kasa" >/dev/null
 drv_ok "Enter" key "$VK_RETURN" >/dev/null
 out=$(drv_ok "warning for Enter" message-box 5000)
-expect_json "Enter warns of a bad address" "$out" text is "$T_BAD_ADDRESS"
+expect_json "Enter warns of a bad address" "$out" text is "$T_WARN_BAD_ADDRESS"
 drv_ok "main window in front again" foreground "$GUI_MAIN" >/dev/null
-expect_focus "focus back in the address field" "$GUI_EDIT"
+expect_focus "focus back in the address field" "$GUI_ADDRESS_FIELD"
 
 # Enter with a register's address connects, as "IP İLE BAĞLAN" does. The register comes up just
 # after a search has ended, so that the next one, 15 s later, neither drops the press nor finds the
 # register first.
-drv_ok "a search" wait-text "$GUI_STATUS" "$T_SEARCHING" 20000 >/dev/null
-drv_ok "its end" wait-not-text "$GUI_STATUS" "$T_SEARCHING" 20000 >/dev/null
+drv_ok "a search" wait-text "$GUI_STATUS" "$T_STATUS_SEARCHING" 20000 >/dev/null
+drv_ok "its end" wait-not-text "$GUI_STATUS" "$T_STATUS_SEARCHING" 20000 >/dev/null
 lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
-drv_ok "type the register's address" type "$GUI_EDIT" 192.168.1.20 >/dev/null
+drv_ok "type the register's address" type "$GUI_ADDRESS_FIELD" 192.168.1.20 >/dev/null
 drv_ok "Enter" key "$VK_RETURN" >/dev/null
-gui_await_texts "Enter connects" "$T_CONNECTED"192.168.1.20 "$T_OPENED_DETAIL" 10000
-grep -q "Connected 192.168.1.20 $T_MANUAL_OK" "$GUI_DATA/baglanti.log" ||
+gui_await_texts "Enter connects" "$T_STATUS_CONNECTED_PREFIX"192.168.1.20 "$T_DETAIL_APP_OPENED" 10000
+grep -q "Connected 192.168.1.20 $T_MSG_MANUAL_CONFIRMED" "$GUI_DATA/baglanti.log" ||
   lab_fail "no typed connection in the log: $(cat "$GUI_DATA/baglanti.log")"
 shot connected-by-enter
 

@@ -38,7 +38,7 @@ start_connected() {
   pair_record KASA20 192.168.1.20 >"$GUI_DATA/AnaKasa.json"
   rm -f "$LOG"
   gui_app_start
-  gui_wait_lines_matching "$LOG" " Connected 192\.168\.1\.20 $T_REMEMBERED\$" 1 30
+  gui_wait_lines_matching "$LOG" " Connected 192\.168\.1\.20 $T_MSG_REMEMBERED_ADDRESS\$" 1 30
 }
 
 setup_no_edge() { :; }
@@ -55,7 +55,7 @@ setup_cannot_start() {
 # the launch is tried again, since the failure left the address it was last opened for unchanged.
 then_cannot_start() {
   install_edge "$P86"
-  drv_ok "search again" click "$GUI_BUTTON_SEARCH" >/dev/null
+  drv_ok "search again" click "$GUI_CONNECT_BUTTON" >/dev/null
   gui_wait_lines_matching "$LOG" " Opened http://192\.168\.1\.20:8787/pc\?ek=1\$" 1 30
   gui_wait_lines "$P86/msedge-commands.log" 1 10
   [ "$(all_edge_starts)" -eq 1 ] || lab_fail "the retried launch did not start Edge once: $(all_edge_starts)"
@@ -68,7 +68,7 @@ then_folder_first() {
   drv_ok "overlay over Edge" wait-window "$GUI_OVERLAY" 5000 visible >/dev/null
   drv_ok "close the overlay" close "$GUI_OVERLAY" >/dev/null
   drv_ok "overlay destroyed" wait-window "$GUI_OVERLAY" 5000 absent >/dev/null
-  gui_type_address 192.168.1.30 wait-text "$GUI_STATUS" "${T_CONNECTED}192.168.1.30" 10000 >/dev/null
+  gui_type_address 192.168.1.30 wait-text "$GUI_STATUS" "${T_STATUS_CONNECTED_PREFIX}192.168.1.30" 10000 >/dev/null
   gui_wait_lines "$LAD/msedge-commands.log" 2 10
   out=$(drv_ok "a new overlay over Edge" wait-window "$GUI_OVERLAY" 5000 visible)
   shot overlay-made-again
@@ -80,11 +80,11 @@ then_folder_first() {
   kill "${SIM_PID[@]}"
   wait "${SIM_PID[@]}" 2>/dev/null || true
   out=$(gui_type_address 192.168.1.99 message-box 10000 --keep)
-  expect_json "typed address without a server" "$out" text starts "$T_NO_PAGE"
+  expect_json "typed address without a server" "$out" text starts "$T_MSG_MANUAL_FAILED"
   drv_ok "close the warning" message-box 2000 >/dev/null
-  drv_ok "open after the connection was lost" click "$GUI_BUTTON_OPEN" >/dev/null
+  drv_ok "open after the connection was lost" click "$GUI_OPEN_APP_BUTTON" >/dev/null
   out=$(drv_ok "open after the connection was lost" message-box 5000)
-  expect_json "open after the connection was lost warns" "$out" text is "$T_OPEN_FIRST"
+  expect_json "open after the connection was lost warns" "$out" text is "$T_WARN_NOT_CONNECTED"
   out=$(drv message-box 1500) && lab_fail "a second box came: $out"
   [ "$(all_edge_starts)" -eq 2 ] || lab_fail "Edge was started while not connected: $(all_edge_starts) starts"
   echo "UYGULAMAYI AÇ after the connection was lost warns and launches nothing: ok"
@@ -92,8 +92,8 @@ then_folder_first() {
 
 # case          in the Edge places, in order             box (text or -)  Edge from  "Edge launch error" lines
 CASES=(
-  "no_edge        nothing                                  T_NO_EDGE        -          0"
-  "cannot_start   non-program,-,-                          T_LAUNCH_FAILED  -          1"
+  "no_edge        nothing                                  T_WARN_NO_EDGE        -          0"
+  "cannot_start   non-program,-,-                          T_WARN_LAUNCH_FAILED  -          1"
   "folder_first   folder,-,stand-in                        -                LAD        0"
 )
 for row in "${CASES[@]}"; do

@@ -25,7 +25,7 @@ expect_json "title and placement on a ${GUI_SCREEN_WIDTH}x$GUI_SCREEN_HEIGHT scr
 expect_json "controls, their first texts and positions" "$out" \
   controls like "$GUI_LAYOUT" controls/*/visible each true
 # The address field scrolls horizontally instead of wrapping (ES_AUTOHSCROLL).
-expect_json "address field style" "$out" "controls/[id=$GUI_EDIT]/style" bits 0x80
+expect_json "address field style" "$out" "controls/[id=$GUI_ADDRESS_FIELD]/style" bits 0x80
 out=$(drv_ok "the running program holds the mutex" mutex "$GUI_MUTEX")
 expect_json "the running program holds the mutex" "$out" exists eq true
 
@@ -43,16 +43,16 @@ out=$(drv_ok "window back in place" window "$GUI_MAIN")
 expect_json "window back in place" "$out" rect eq "$GUI_MAIN_RECT"
 
 # --- "UYGULAMAYI AÇ" before any connection: a warning, and no Edge ---
-drv_ok "open before connecting" click "$GUI_BUTTON_OPEN" >/dev/null
+drv_ok "open before connecting" click "$GUI_OPEN_APP_BUTTON" >/dev/null
 out=$(drv_ok "open before connecting" message-box 5000 --keep)
 shot warning-open-before-connecting
 expect_json "open before connecting warns" "$out" \
-  caption is "$GUI_CAPTION" text is "$T_OPEN_FIRST" buttons len 1 owner is "$GUI_MAIN"
+  caption is "$GUI_CAPTION" text is "$T_WARN_NOT_CONNECTED" buttons len 1 owner is "$GUI_MAIN"
 drv_ok "close the warning" message-box 2000 >/dev/null
 [ ! -e "$GUI_EDGE_LOG" ] || lab_fail "open before connecting started Edge: $(cat "$GUI_EDGE_LOG")"
 
 # --- the first search finds nothing ---
-gui_await_texts "search without a register" "$T_LOST" "$T_NOT_FOUND" 20000
+gui_await_texts "search without a register" "$T_STATUS_NOT_CONNECTED" "$T_MSG_NONE_FOUND" 20000
 shot search-not-found
 
 # --- a typed address where no waiter server answers ---
@@ -63,27 +63,27 @@ for attempt in 1 2 3; do
   out=$(gui_type_address 192.168.1.99 message-box 10000 --keep)
   shot warning-no-waiter-page
   expect_json "typed address without a server warns" "$out" \
-    text is "$T_NO_PAGE"$'\n\n'"$T_FIREWALL" owner is "$GUI_MAIN"
+    text is "$T_MSG_MANUAL_FAILED"$'\n\n'"$T_ERROR_FIREWALL_HINT" owner is "$GUI_MAIN"
   drv_ok "close the warning" message-box 2000 >/dev/null
   texts=$(drv_ok "typed address without a server: texts" texts)
-  [ "$(json_get "$texts" "$GUI_STATUS_TEXT")" = "$T_SEARCHING" ] || break
+  [ "$(json_get "$texts" "$GUI_STATUS_TEXT")" = "$T_STATUS_SEARCHING" ] || break
   echo "typed address without a server: a tick's search came first (attempt $attempt)"
 done
 expect_json "typed address without a server: texts" "$texts" \
-  "$GUI_STATUS_TEXT" is "$T_LOST" "$GUI_DETAIL_TEXT" is "$T_NO_PAGE"
+  "$GUI_STATUS_TEXT" is "$T_STATUS_NOT_CONNECTED" "$GUI_DETAIL_TEXT" is "$T_MSG_MANUAL_FAILED"
 
 # --- an address that is not a private one is refused before anything is sent ---
-drv_ok "type a public address" type "$GUI_EDIT" 8.8.8.8 >/dev/null
-drv_ok "connect by address" click "$GUI_BUTTON_CONNECT" >/dev/null
+drv_ok "type a public address" type "$GUI_ADDRESS_FIELD" 8.8.8.8 >/dev/null
+drv_ok "connect by address" click "$GUI_MANUAL_BUTTON" >/dev/null
 out=$(drv_ok "public address" message-box 5000)
-expect_json "public address warns" "$out" text is "$T_BAD_ADDRESS"
+expect_json "public address warns" "$out" text is "$T_WARN_BAD_ADDRESS"
 
 # The log holds both outcomes; nothing was remembered and no Edge was started.
 log=$GUI_DATA/baglanti.log
 [ -f "$log" ] || lab_fail "no connection log in $GUI_DATA"
-grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Not connected $T_NOT_FOUND\$" "$log" ||
+grep -Eq "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Not connected $T_MSG_NONE_FOUND\$" "$log" ||
   lab_fail "no log line for the failed search: $(cat "$log")"
-grep -Eq "^[0-9-]{10} [0-9:]{8} Not connected $T_NO_PAGE\$" "$log" ||
+grep -Eq "^[0-9-]{10} [0-9:]{8} Not connected $T_MSG_MANUAL_FAILED\$" "$log" ||
   lab_fail "no log line for the failed typed address: $(cat "$log")"
 grep -q "Connected" "$log" && lab_fail "a connection was logged: $(cat "$log")"
 [ ! -e "$GUI_DATA/AnaKasa.json" ] || lab_fail "a pairing record was written: $(cat "$GUI_DATA/AnaKasa.json")"

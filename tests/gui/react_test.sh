@@ -40,7 +40,7 @@ ip -n "$PC_NS" link set eth0 down
 
 # --- link up after the start: connected within 3 s of it ---
 gui_app_start
-gui_await_texts "no address at the start" "$T_LOST" "$NO_ADDRESS" 30000
+gui_await_texts "no address at the start" "$T_STATUS_NOT_CONNECTED" "$NO_ADDRESS" 30000
 # The first tick's search (15 s later) logs its own "Not connected"; the link comes up right after it.
 gui_wait_lines_matching "$LOG" "Not connected $NO_ADDRESS" 2 30
 ip -n "$PC_NS" link set eth0 up

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lab test of network faults around the search, Linux build and Windows build under Wine: registers
 # that trickle their headers or body, a host holding every other address of the /24 that accepts and
-# never answers, and a flood of junk offers. Each outcome must be right and come by its time limit.
+# never answers, a register slow to connect to, and a flood of junk offers. Each outcome must be right and come by its time limit.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/lab.sh"
 
@@ -17,10 +17,10 @@ SWEEP_MS=11000
 SEARCH_BOUND_MS=$((SWEEP_MS + 1000))
 
 # Conditions over a search result: nothing found, or only register NAME at IP, found and chosen.
-NONE=(found eq '[]' message is "$T_NOT_FOUND")
+NONE=(found eq '[]' message is "$T_MSG_NONE_FOUND")
 only() {
   local pair="{\"machineName\":\"$1\",\"ip\":\"$2\"}"
-  ONLY=(found eq "[$pair]" selected eq "$pair" message is "$T_FOUND_DIRECTLY")
+  ONLY=(found eq "[$pair]" selected eq "$pair" message is "$T_MSG_SINGLE_FOUND")
 }
 
 # search_expect BUILD LABEL CONDITION...: one search from the client, with nothing remembered, whose
@@ -107,6 +107,27 @@ for b in $(lab_builds); do
   [ "$(grep -c '"GET /pc' "$log")" -eq 2 ] || lab_fail "$b repeated offers: probes of the slow register: $(grep -c '"GET /pc' "$log")"
 done
 lab_sims_stop
+
+# ---- A register whose connect is slow ------------------------------------------------------------
+# Its kernel ignores address-resolution requests and late_arp.py answers them 400 ms late, so the
+# probe's connect takes 400 ms of its 550; the headers follow 950 ms after the request. The header
+# limit counts from the connection: 950 ms is inside it, though 1.35 s have passed since the probe
+# began.
+CONNECT_MS=400
+lab_exec reg20 sysctl -qw net.ipv4.conf.all.arp_ignore=8
+lab_spawn_ready reg20 "$LAB_DIR/late-arp.log" "$EK_PYTHON" "$EK_LIB/late_arp.py" eth0 192.168.1.20 "$CONNECT_MS"
+late_arp_pid=$LAB_LAST_PID
+lab_sim_start reg20 "$LAB_DIR/slow-connect.log" --name KASA --header-delay-ms 950
+for b in $(lab_builds); do
+  neighbours_forget
+  out=$(lab_ekdiag "$b" client probe 192.168.1.20)
+  expect_json "$b connect after 400 ms, headers 950 ms after the request, probe" "$out" ok eq true \
+    elapsedMs ge $((CONNECT_MS + 950 - 50)) elapsedMs lt "$OVERALL_MS"
+done
+lab_sims_stop
+kill "$late_arp_pid" && wait "$late_arp_pid" 2>/dev/null || true
+lab_exec reg20 sysctl -qw net.ipv4.conf.all.arp_ignore=0
+neighbours_forget
 
 # ---- A flood of junk offers --------------------------------------------------------------------------
 # The flooding host answers each discovery datagram that reaches it (the broadcast at least) with 20

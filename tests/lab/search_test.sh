@@ -32,7 +32,7 @@ scenarios() {
   out=$(lab_ekdiag "$b" client find --name KASA --ip 192.168.1.20)
   lab_sims_stop
   expect_json "$b remembered address" "$out" \
-    message is "$T_REMEMBERED" selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' elapsedMs lt 1000
+    message is "$T_MSG_REMEMBERED_ADDRESS" selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' elapsedMs lt 1000
   # One probe and nothing else: no sweep reached the register, no discovery datagram either.
   [ "$(grep -c '"GET /pc' "$log")" -eq 1 ] || lab_fail "$b remembered address: expected one request, log: $(cat "$log")"
   grep -q discovery "$log" && lab_fail "$b remembered address: a discovery datagram was sent"
@@ -41,32 +41,32 @@ scenarios() {
   out=$(lab_ekdiag "$b" client find --name KASA --ip 192.168.1.99)
   lab_sims_stop
   expect_json "$b remembered name through .local" "$out" \
-    message is "$T_FOUND_BY_NAME" selected eq '{"machineName":"KASA","ip":"192.168.1.30"}'
+    message is "$T_MSG_REMEMBERED_NAME" selected eq '{"machineName":"KASA","ip":"192.168.1.30"}'
 
   log=$LAB_DIR/one.$b.log
   lab_sim_start reg20 "$log" --name KASA
   out=$(lab_ekdiag "$b" client find --name "")
   expect_json "$b one register over HTTP and UDP" "$out" found eq '[{"machineName":"KASA","ip":"192.168.1.20"}]' \
-    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_FOUND_DIRECTLY"
+    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_MSG_SINGLE_FOUND"
   # Both broadcasts reached it (255.255.255.255 and 192.168.1.255), besides any datagram to .20 itself.
   [ "$(grep -c 'discovery -> offer' "$log")" -ge 2 ] || lab_fail "$b one register: not answered both broadcasts, log: $(cat "$log")"
   out=$(lab_ekdiag "$b" client find --name KASA-OLD)
   expect_json "$b the only register, another name" "$out" \
-    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_FOUND_DIRECTLY"
+    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_MSG_SINGLE_FOUND"
   lab_sim_start reg3 "$LAB_DIR/two.$b.log" --name kasa
   out=$(lab_ekdiag "$b" client find --name "")
   expect_json "$b two registers, no name" "$out" \
-    found/*/ip eq '["192.168.1.20","192.168.1.3"]' selected/ip is "" message is "$T_SEVERAL"
+    found/*/ip eq '["192.168.1.20","192.168.1.3"]' selected/ip is "" message is "$T_MSG_SEVERAL_FOUND"
   out=$(lab_ekdiag "$b" client find --name KASA --ip 192.168.1.99)
   # Both are named; the remembered KASA matches the first in text order, announced name kept.
   expect_json "$b remembered name matched ignoring case" "$out" \
-    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_PAIRED"
+    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_MSG_PAIRED_FOUND"
   lab_sims_stop
   lab_sim_start reg3 "$LAB_DIR/case.$b.log" --name kasa
   out=$(lab_ekdiag "$b" client find --name KASA)
   lab_sims_stop
   expect_json "$b lower-case announcement selected by name" "$out" \
-    selected eq '{"machineName":"kasa","ip":"192.168.1.3"}' message is "$T_PAIRED"
+    selected eq '{"machineName":"kasa","ip":"192.168.1.3"}' message is "$T_MSG_PAIRED_FOUND"
 
   # A remembered address in the IPv4-mapped form is never returned: it is passed over, the sweep
   # finds the register, and only the canonical text comes back (and is remembered from then on).
@@ -74,7 +74,7 @@ scenarios() {
   out=$(lab_ekdiag "$b" client find --name "" --ip ::ffff:192.168.1.20)
   lab_sims_stop
   expect_json "$b remembered address in the mapped form" "$out" \
-    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_FOUND_DIRECTLY"
+    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_MSG_SINGLE_FOUND"
 
   # KASA's first TCP connection (the probe of its first offer) is reset, as a lost connection on
   # Wi-Fi would be; its later offers are probed again, so it is still found by its name beside KASA2.
@@ -85,7 +85,7 @@ scenarios() {
   lab_sims_stop
   grep -q '(reset)' "$log" || lab_fail "$b first connection reset: no connection was reset, log: $(cat "$log")"
   expect_json "$b first connection of the remembered register reset" "$out" \
-    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_PAIRED"
+    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_MSG_PAIRED_FOUND"
 
   # Eight such senders repeat their offers (three per datagram) ahead of the real register's: only
   # their first offers are probed before its offer, so it is named well within the deadline.
@@ -103,16 +103,16 @@ scenarios() {
   out=$(lab_ekdiag "$b" client find --name "")
   lab_sims_stop
   expect_json "$b register in another subnet, through 255.255.255.255" "$out" \
-    found eq '[{"machineName":"KASA-OTHER","ip":"10.9.0.7"}]' message is "$T_FOUND_DIRECTLY"
+    found eq '[{"machineName":"KASA-OTHER","ip":"10.9.0.7"}]' message is "$T_MSG_SINGLE_FOUND"
 
   lab_sim_start reg20 "$LAB_DIR/404.$b.log" --name KASA --status 404
   out=$(lab_ekdiag "$b" client find --name "")
   lab_sims_stop
-  expect_json "$b offer without the waiter page" "$out" found eq '[]' message is "$T_NOT_FOUND"
+  expect_json "$b offer without the waiter page" "$out" found eq '[]' message is "$T_MSG_NONE_FOUND"
   grep -q discovery "$LAB_DIR/404.$b.log" || lab_fail "$b offer without the waiter page: no offer was made"
 
   out=$(lab_ekdiag "$b" cgnat find --name "")
-  expect_json "$b no private address" "$out" message is "$T_NO_PRIVATE_ADDRESS" elapsedMs lt 500
+  expect_json "$b no private address" "$out" message is "$T_MSG_NO_PRIVATE_ADDRESS" elapsedMs lt 500
 
   # Nobody holds .99: the connect waits on ARP and ends at the 550 ms connect limit. (The earlier
   # sweeps left a failed neighbour entry for it, which would refuse the connect at once.)
@@ -123,7 +123,7 @@ scenarios() {
 
   out=$(lab_ekdiag "$b" client find --name "")
   # 253 probes that each end at the 550 ms connect limit, 48 at a time: about 3.3 s.
-  expect_json "$b empty /24" "$out" found eq '[]' message is "$T_NOT_FOUND" elapsedMs ge 3000 elapsedMs lt 5000
+  expect_json "$b empty /24" "$out" found eq '[]' message is "$T_MSG_NONE_FOUND" elapsedMs ge 3000 elapsedMs lt 5000
 }
 
 for build in $(lab_builds); do scenarios "$build"; done

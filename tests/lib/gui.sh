@@ -89,6 +89,12 @@ gui_app_start() {
   GUI_APP_PID=$LAB_LAST_PID
 }
 
+# gui_app_shown: gui_app_start, returning once the main window shows.
+gui_app_shown() {
+  gui_app_start
+  drv_ok "main window" wait-window "$GUI_MAIN" 30000 visible >/dev/null
+}
+
 # gui_app_start_watched: starts the program while the driver watches for its window; the texts
 # JSON read the moment the window is shown goes to GUI_FIRST_TEXTS. Not for $(...): the program
 # started here would hold the substitution's output open.
@@ -130,8 +136,8 @@ shot() {
 # gui_wait_search_end: waits until the first search (started 300 ms after the window) has ended,
 # so that a typed address is not dropped for a search in flight.
 gui_wait_search_end() {
-  drv_ok "search started" wait-not-text "$GUI_STATUS" "$T_STARTING" 10000 >/dev/null
-  drv_ok "search ended" wait-not-text "$GUI_STATUS" "$T_SEARCHING" 20000 >/dev/null
+  drv_ok "search started" wait-not-text "$GUI_STATUS" "$T_STATUS_STARTING" 10000 >/dev/null
+  drv_ok "search ended" wait-not-text "$GUI_STATUS" "$T_STATUS_SEARCHING" 20000 >/dev/null
 }
 
 # gui_expect_texts LABEL STATUS DETAIL: the status and the detail label show these texts.
@@ -157,9 +163,9 @@ gui_type_address() {
   local address=$1 out
   shift
   for GUI_TYPE_ATTEMPT in 1 2 3; do
-    drv_ok "between searches" wait-not-text "$GUI_STATUS" "$T_SEARCHING" 20000 >/dev/null
-    drv_ok "type the address" type "$GUI_EDIT" "$address" >/dev/null
-    drv_ok "connect by address" click "$GUI_BUTTON_CONNECT" >/dev/null
+    drv_ok "between searches" wait-not-text "$GUI_STATUS" "$T_STATUS_SEARCHING" 20000 >/dev/null
+    drv_ok "type the address" type "$GUI_ADDRESS_FIELD" "$address" >/dev/null
+    drv_ok "connect by address" click "$GUI_MANUAL_BUTTON" >/dev/null
     if out=$(drv "$@"); then
       printf '%s' "$out"
       return 0

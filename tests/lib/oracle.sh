@@ -1,5 +1,7 @@
 # The tests' oracle (tests/oracle.json) as shell variables: T_<TEXT> for each of the program's texts
-# (T_NOT_FOUND, T_CONNECTED_DETAIL, ...) and GUI_* for its window classes, names, ids and layout.
+# (T_MSG_NONE_FOUND, T_DETAIL_CONNECTED, ...), GUI_<ID> for each control id (GUI_MANUAL_BUTTON, ...)
+# and GUI_* for its window classes, names and layout. Each name follows the oracle's key, which is
+# the program's own name for the value.
 # Sourced through tests/lib/lab.sh; the values are the oracle's, read once, never the program's.
 
 oracle_load() {
@@ -7,10 +9,9 @@ oracle_load() {
   while IFS= read -r -d '' name && IFS= read -r -d '' value; do
     printf -v "$name" '%s' "$value"
   done < <("$EK_PYTHON" "$EK_LIB/json_check.py" vars "$EK_LIB/../oracle.json" \
-    'T_*=texts' GUI_MAIN=names/mainClass GUI_OVERLAY=names/overlayClass GUI_MUTEX=names/mutex \
-    GUI_CAPTION=names/caption GUI_EDGE_TITLE=names/edgeTitle GUI_SCAN_STATUS_MSG=messages/scanStatus \
-    GUI_BUTTON_SEARCH=controlIds/search GUI_BUTTON_OPEN=controlIds/open GUI_BUTTON_CONNECT=controlIds/connect \
-    GUI_EDIT=controlIds/address GUI_OVERLAY_BUTTON=controlIds/overlayButton \
+    'T_*=texts' GUI_MAIN=names/mainWindowClass GUI_OVERLAY=names/overlayWindowClass \
+    GUI_MUTEX=names/instanceMutexName GUI_CAPTION=names/programCaption GUI_EDGE_TITLE=names/edgeTitle \
+    GUI_SCAN_STATUS_MSG=messages/scanStatusMsg 'GUI_*=controlIds' \
     GUI_SCREEN_WIDTH=screen/width GUI_SCREEN_HEIGHT=screen/height GUI_MAIN_RECT=mainWindow \
     'GUI_OVERLAY_*=overlay' 'GUI_LAYOUT=layout/*/{class,text,rect,id}' 'GUI_PLACES=layout/*/{rect,id}' \
     GUI_STATUS_X='layout/[role=status]/rect/x' GUI_STATUS_Y='layout/[role=status]/rect/y' \

@@ -114,7 +114,7 @@ RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 STARTUP_APPROVED_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 DATA_LINUX_LOG=$GUI_DATA/baglanti.log
 INSTALL_NOTES=$GUI_DATA/kurulum.log
-CONNECTED="${T_CONNECTED}192.168.1.10"
+CONNECTED="${T_STATUS_CONNECTED_PREFIX}192.168.1.10"
 
 # reg_values KEY: the key's values as JSON {name: data} ({} when the key is missing). Exported to a
 # .reg file (UTF-16), since reg query's console output loses letters outside the console code page.

@@ -27,19 +27,19 @@ namespace {
 
 // The window texts as the tests' oracle holds them, never taken from the program's header.
 std::string text(const char* key) { return oracleText("texts", key); }
-const std::string kSearching = text("searching");
-const std::string kSearchingDetail = text("searchingDetail");
-const std::string kVerifying = text("verifying");
-const std::string kConnected = text("connected");
-const std::string kConnectedDetail = text("connectedDetail");
-const std::string kNotConnected = text("lost");
-const std::string kManualOk = text("manualOk");
-const std::string kManualFailed = text("noPage");
-const std::string kFirewall = text("firewall");
-const std::string kBadAddress = text("badAddress");
-const std::string kRememberedFound = text("remembered");
+const std::string kSearching = text("statusSearching");
+const std::string kSearchingDetail = text("detailSearching");
+const std::string kVerifying = text("statusVerifying");
+const std::string kConnected = text("statusConnectedPrefix");
+const std::string kConnectedDetail = text("detailConnected");
+const std::string kNotConnected = text("statusNotConnected");
+const std::string kManualOk = text("msgManualConfirmed");
+const std::string kManualFailed = text("msgManualFailed");
+const std::string kFirewall = text("errorFirewallHint");
+const std::string kBadAddress = text("warnBadAddress");
+const std::string kRememberedFound = text("msgRememberedAddress");
 const std::string kNothingFound = text("nothingFound");
-const std::string kSeveralFound = text("several");
+const std::string kSeveralFound = text("msgSeveralFound");
 
 // One call into the window port. Thread is where it was made (compared only where it matters).
 struct Event {
@@ -653,7 +653,7 @@ TEST_F(ControllerTest, StaleReCheckFailureStartsNoSearch) {
 // A task the system cannot start (std::thread throws when no thread can be made) ends as the result
 // it stood for would without an answer: the usual texts, Scanning cleared, the next search possible.
 TEST_F(ControllerTest, TaskThatCannotStartEndsAsAResultWithoutAnAddress) {
-  const std::string noneFound = text("notFound");
+  const std::string noneFound = text("msgNoneFound");
   struct Case {
     std::string Name;
     std::function<void()> Before;  // while tasks still start
@@ -699,7 +699,7 @@ TEST_F(ControllerTest, TaskThatCannotStartEndsAsAResultWithoutAnAddress) {
 // once the launch has started.
 TEST_F(ControllerTest, AppButtonWarnsUntilConnectedAndRemembersOnlyAStartedLaunch) {
   openApp(Ctl);
-  EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("openFirst"))});
+  EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("warnNotConnected"))});
   EXPECT_EQ(openedAddress(Ctl), "");
 
   LaunchSucceeds = false;
@@ -721,7 +721,7 @@ TEST_F(ControllerTest, AppButtonWarnsUntilConnectedAndRemembersOnlyAStartedLaunc
   receiveStatus(Ctl);
   takeEvents();
   openApp(Ctl);
-  EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("openFirst"))});
+  EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("warnNotConnected"))});
 }
 
 // A search can start in the gap between a finished result and its application on the UI thread. Both results are then applied, once each and in order, and a failed typed check's
@@ -892,6 +892,17 @@ TEST_F(ControllerTest, ConcurrentRequestsKeepOneSearchOrTypedCheckInFlight) {
   EXPECT_GT(searchesAndChecks.load(), 0);
   EXPECT_EQ(posts(), searchesAndChecks.load()) << "every search and typed check posts exactly once";
   EXPECT_FALSE(scanning());
+}
+
+TEST_F(ControllerTest, CheckWhileConnectedWaitsForARunningSearch) {
+  connectBySearch(kKasa);
+  startScan(Ctl);
+  takeEvents();
+  ASSERT_EQ(queuedTasks(), 1u);
+
+  checkConnection(Ctl);  // the tick, while the search runs: no re-check beside it
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_EQ(queuedTasks(), 1u);
 }
 
 }  // namespace

@@ -158,6 +158,15 @@ TEST(HttpResponseCaps, EndlessChunkExtensionFails) {
   EXPECT_EQ(readPieces(wire, false, wire.size(), 1).Error, HttpError::BadChunk);
 }
 
+TEST(HttpResponseCaps, TrailersOver64KiBFailWithoutWaitingForALineEnd) {
+  const std::string start = chunkedHead() + "1\r\na\r\n0\r\nX-Trailer: ";
+  EXPECT_EQ(readPieces(start + std::string(kMaxHeaderBytes, 't'), false, 0, 4096).Error,
+            HttpError::TrailersTooLarge);
+  std::string manyLines = chunkedHead() + "0\r\n";
+  while (manyLines.size() < 2 * kMaxHeaderBytes) manyLines += "X-T: " + std::string(1000, 't') + "\r\n";
+  EXPECT_EQ(readPieces(manyLines + "\r\n", false, manyLines.size(), 1).Error, HttpError::TrailersTooLarge);
+}
+
 TEST(HttpResponseBody, KeepsOnlyTheFirst8192BytesAndIsReadyThen) {
   const std::string body(10000, 'x');
   HttpResponse response;

@@ -2,6 +2,7 @@
 // each time limit from both sides, addresses that must cause no traffic, and cancellation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <thread>
 
@@ -53,13 +54,14 @@ std::vector<ProbeCase> probeCases() {
          o.SlowIntervalMs = 200;
        },
        false, "body too slow", 1750, 2400},
+      // Byte 8192 comes at once with byte 8191, byte 8193 only after the overall limit.
       {"first_8192_in_time_rest_still_coming",
        [](SimOptions& o) {
          o.BodySize = 20000;
          o.SlowBody = true;
-         o.SlowFrom = 8192;
+         o.SlowFrom = 8191;
          o.SlowBytes = 1;
-         o.SlowIntervalMs = 1000;
+         o.SlowIntervalMs = 2000;
        },
        true, "ok", 0, 1000},
       {"short_body_that_never_ends",
@@ -221,5 +223,36 @@ TEST(Probe, EndedContextSendsNothing) {
   Socket accepted;
   EXPECT_EQ(acceptTcp(backgroundContext(), listener, Clock::now() + Millis(100), accepted),
             NetStatus::TimedOut);
+}
+// A peer that reads the request, sends these bytes (perhaps none) and closes: whether the close came
+// before the headers or inside the body is the reason a sender's repeated offers are probed again.
+TEST(Probe, PeerClosingEarlySaysWhereTheResponseEnded) {
+  const std::vector<std::pair<std::string, const char*>> cases = {
+      {"", "connection closed before headers"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc", "body cut short"},
+  };
+  for (const auto& [answer, reason] : cases) {
+    SCOPED_TRACE(reason);
+    const Socket listener = listenTcp(Endpoint{kLoopback, 0});
+    ASSERT_TRUE(listener.valid());
+    const int port = localEndpoint(listener)->Port;
+    std::thread peer([&listener, &answer] {
+      Socket accepted;
+      const auto deadline = Clock::now() + Millis(2000);
+      if (acceptTcp(backgroundContext(), listener, deadline, accepted) != NetStatus::Ok) return;
+      std::string request;
+      std::array<char, 1024> buffer;
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const auto received = receiveSome(backgroundContext(), accepted, buffer, deadline);
+        if (received.Status != NetStatus::Ok) return;
+        request.append(buffer.data(), received.Bytes);
+      }
+      sendAll(backgroundContext(), accepted, answer, deadline);
+    });  // the accepted socket closes as the thread ends
+    const auto outcome = probeRegister(backgroundContext(), "127.0.0.1", port);
+    peer.join();
+    EXPECT_FALSE(outcome.Ok);
+    EXPECT_EQ(probeReason(outcome), reason);
+  }
 }
 }  // namespace

@@ -187,4 +187,25 @@ TEST(RegisterSim, CommandLine) {
     EXPECT_FALSE(error.empty());
   }
 }
+// Each flag the usage text names is one the command line takes, with a value where the usage shows
+// one, and the notes name only those flags.
+TEST(RegisterSim, UsageNamesExactlyTheFlagsTheCommandLineTakes) {
+  const std::string usage = simUsage();
+  const std::string synopsis = usage.substr(0, usage.find("\n--"));  // the notes follow it
+  std::size_t flags = 0;
+  for (std::size_t at = synopsis.find("[--"); at != std::string::npos; at = synopsis.find("[--", at + 1)) {
+    const std::string item = synopsis.substr(at + 1, synopsis.find(']', at) - at - 1);
+    const auto space = item.find(' ');
+    std::vector<std::string> args{item.substr(0, space)};
+    if (space != std::string::npos) args.push_back(item.substr(space + 1) == "ADDRESS" ? "127.0.0.1" : "200");
+    std::string error;
+    EXPECT_TRUE(parseSimArgs(args, error)) << item << ": " << error;
+    ++flags;
+  }
+  EXPECT_EQ(flags, 30u);
+  for (std::size_t at = synopsis.size(); (at = usage.find("\n--", at)) != std::string::npos; ++at) {
+    const std::string flag = usage.substr(at + 1, usage.find_first_of(" :", at) - at - 1);
+    EXPECT_NE(synopsis.find("[" + flag), std::string::npos) << flag;
+  }
+}
 }  // namespace

@@ -14,6 +14,7 @@
 #include "discovery/selection.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
+#include "scan_texts.h"
 #include "test_helpers.h"
 #include "timing_allowance.h"
 #include "udp_responder.h"
@@ -81,12 +82,12 @@ void returnsWithin(Millis limit, Body body) {
   runner.join();
 }
 
-// The result holds this one register, chosen, with this message.
-void expectOnly(const ScanResult& result, const Pair& pair, const char* message) {
+// The result holds this one register, chosen, with this outcome and its text.
+void expectOnly(const ScanResult& result, const Pair& pair, ScanOutcome outcome) {
   EXPECT_EQ(result.Selected, pair);
   EXPECT_EQ(result.Found, std::vector<Pair>{pair});
-  EXPECT_EQ(result.Message, message);
-  EXPECT_STREQ(scanMessage(result.Outcome), message);
+  EXPECT_EQ(result.Outcome, outcome);
+  EXPECT_EQ(result.Message, oracleScanText(outcome));
 }
 
 SimOptions registerNamed(const std::string& name) {
@@ -98,7 +99,7 @@ SimOptions registerNamed(const std::string& name) {
 
 TEST_F(SearchFixture, RememberedAddressThatAnswersEndsTheSearchAtOnce) {
   startRegister(registerNamed("KASA"));
-  expectOnly(find("KASA", "127.0.0.1"), Pair{"KASA", "127.0.0.1"}, kMsgRememberedAddress);
+  expectOnly(find("KASA", "127.0.0.1"), Pair{"KASA", "127.0.0.1"}, ScanOutcome::RememberedAddress);
   EXPECT_EQ(Lookups, 0);
   EXPECT_EQ(TargetCalls, 0);
   EXPECT_EQ(simConnections(Sim), 1);
@@ -109,7 +110,7 @@ TEST_F(SearchFixture, RememberedNameIsTriedWhenTheAddressFails) {
   LookupAnswer = {"127.0.0.1"};
   const auto result = find("KASA", "8.8.8.8");  // not private: fails without traffic
   EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
-  EXPECT_EQ(result.Message, kMsgRememberedName);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::RememberedName));
   EXPECT_EQ(Lookups, 1);
   EXPECT_EQ(TargetCalls, 0);
 }
@@ -119,7 +120,7 @@ TEST_F(SearchFixture, RegisterAnsweringHttpAndOfferGivesOneNamedEntry) {
   const auto result = find("", "");
   EXPECT_EQ(result.Found, (std::vector<Pair>{{"KASA", "127.0.0.1"}}));
   EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
-  EXPECT_EQ(result.Message, kMsgSingleFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::SingleFound));
   EXPECT_EQ(Lookups, 0);  // no remembered name: no lookup
 }
 
@@ -130,7 +131,7 @@ TEST_F(SearchFixture, OfferFromAnAddressWithoutTheWaiterPageNeverCounts) {
   const auto result = find("", "");
   EXPECT_TRUE(result.Found.empty());
   EXPECT_TRUE(result.Selected.IP.empty());
-  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::NoneFound));
 }
 
 TEST_F(SearchFixture, ObserverHearsEveryProbeByStageAndEveryOfferWithoutChangingTheResult) {
@@ -153,7 +154,7 @@ TEST_F(SearchFixture, ObserverHearsEveryProbeByStageAndEveryOfferWithoutChanging
     offers.push_back(offer);
   };
   const auto result = findMain(withTimeout(backgroundContext(), Millis(13000)), "KASA", "127.0.0.1", s);
-  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::NoneFound));
   std::sort(probes.begin(), probes.end());  // the sweep's probe and the offer's may overlap
   // Remembered, name answer, sweep and the first offer are probed; the repeat is reported, not probed.
   EXPECT_EQ(probes, (std::vector<std::string>{"0 @127.0.0.1 status 404", "1 @127.0.0.1 status 404",
@@ -171,7 +172,7 @@ TEST_F(SearchFixture, RepeatedOffersFromASenderThatFailedAreNotProbedAgain) {
   startRegister(options);
   const auto start = Clock::now();
   const auto result = find("", "");
-  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::NoneFound));
   EXPECT_EQ(simConnections(Sim), 2);
   EXPECT_LT(since(start).count(), within(Millis(5000), Millis(500)));
 }
@@ -180,7 +181,7 @@ TEST_F(SearchFixture, NoPrivateAddressEndsBeforeTheSweep) {
   startRegister(registerNamed("KASA"));
   Targets = {};
   const auto result = find("", "");
-  EXPECT_EQ(result.Message, kMsgNoPrivateAddress);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::NoPrivateAddress));
   EXPECT_TRUE(result.Found.empty());
   EXPECT_EQ(simConnections(Sim), 0);
 }
@@ -190,7 +191,7 @@ TEST_F(SearchFixture, EndedContextProbesNoHostAndSaysNotFound) {
   const auto context = backgroundContext();
   cancel(context);
   const auto result = findMain(context, "", "", setup());
-  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::NoneFound));
   EXPECT_TRUE(result.Found.empty());
   EXPECT_EQ(simConnections(Sim), 0);
 }
@@ -207,14 +208,14 @@ TEST_F(SearchFixture, CallersDeadlineCutsTheSweepShort) {
   const auto result = findMain(withTimeout(backgroundContext(), Millis(800)), "", "", search);
   // The search may overrun its deadline by one 300 ms listening wait at most.
   EXPECT_LT(since(start).count(), within(Millis(800 + 300), Millis(200)));
-  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::NoneFound));
 }
 
 TEST_F(SearchFixture, RememberedAddressNotInCanonicalFormIsNeverTheResult) {
   // The mapped form connects to the same register, but only "127.0.0.1" may be remembered and
   // opened: the sweep finds it under that text.
   startRegister(registerNamed("KASA"));
-  expectOnly(find("", "::ffff:127.0.0.1"), Pair{"KASA", "127.0.0.1"}, kMsgSingleFound);
+  expectOnly(find("", "::ffff:127.0.0.1"), Pair{"KASA", "127.0.0.1"}, ScanOutcome::SingleFound);
 }
 
 // Offers alone: the first thread (the UDP task) is made, every probe worker fails to start, so each
@@ -232,7 +233,7 @@ TEST_F(OffersOnly, LaterOfferIsProbedAfterTheFirstConnectionWasReset) {
   startRegister(options);
   const auto result = find("KASA", "");
   EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
-  EXPECT_EQ(result.Message, kMsgPairedFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::PairedFound));
   EXPECT_EQ(simConnections(Sim), 2);
 }
 
@@ -242,8 +243,20 @@ TEST_F(OffersOnly, OffersBeyondOnePerDatagramAreNotProbed) {
   options.OfferRepeat = 10;
   startRegister(options);
   const auto result = find("", "");
-  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::NoneFound));
   EXPECT_EQ(simConnections(Sim), 2);  // 20 offers, two datagrams
+}
+
+TEST_F(OffersOnly, DeferredRepeatOfASenderThatHasSinceAnsweredIsDropped) {
+  // Three discovery datagrams, three offers. The first probe is reset, so the two repeats wait on
+  // the deferred list; the second's probe then answers 404, and the third is no longer wanted.
+  Targets.broadcasts = {"127.0.0.1", "127.0.0.1"};
+  auto options = registerNamed("KASA");
+  options.ResetFirst = 1;
+  options.Status = 404;
+  startRegister(options);
+  EXPECT_EQ(find("", "").Message, oracleScanText(ScanOutcome::NoneFound));
+  EXPECT_EQ(simConnections(Sim), 2);
 }
 
 // A sender is probed again only when its probe failed before any response came: a wrong status or
@@ -260,7 +273,7 @@ TEST_P(OfferRetry, FollowsHowTheFirstProbeFailed) {
   auto options = registerNamed("KASA");
   GetParam().Fault(options);
   startRegister(options);
-  EXPECT_EQ(find("", "").Message, kMsgNoneFound);
+  EXPECT_EQ(find("", "").Message, oracleScanText(ScanOutcome::NoneFound));
   EXPECT_EQ(simConnections(Sim), GetParam().Connections);
 }
 
@@ -291,7 +304,7 @@ TEST_F(SearchFixture, EndedContextStillSendsTheDiscoveryDatagrams) {
   search.UdpPort = localEndpoint(listener)->Port;
   const auto context = backgroundContext();
   cancel(context);
-  EXPECT_EQ(findMain(context, "", "", search).Message, kMsgNoneFound);
+  EXPECT_EQ(findMain(context, "", "", search).Message, oracleScanText(ScanOutcome::NoneFound));
   // One datagram per target, waiting in the listener's socket.
   std::vector<char> buffer(64);
   int datagrams = 0;
@@ -405,7 +418,7 @@ TEST_F(SilentListener, SweepEndsElevenSecondsAfterItStarts) {
   const auto start = Clock::now();
   const auto result = findMain(withTimeout(backgroundContext(), Millis(13000)), "", "", silentSetup());
   const auto took = since(start).count();
-  EXPECT_EQ(result.Message, kMsgNoneFound);
+  EXPECT_EQ(result.Message, oracleScanText(ScanOutcome::NoneFound));
   EXPECT_GE(took, 11000);
   // Returned within about 300 ms of the sweep deadline.
   EXPECT_LT(took, within(Millis(11000 + 300), Millis(300)));

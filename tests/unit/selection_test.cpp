@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/selection.h"
+#include "scan_texts.h"
 
 namespace {
 MergeTable mergeAll(const std::vector<Pair>& items) {
@@ -35,27 +36,38 @@ TEST(Selection, ChoosesByRememberedNameThenByCount) {
     std::vector<Pair> Items;
     std::string SavedName;
     Pair Selected;
-    const char* Message;
+    ScanOutcome Outcome;
   };
   const std::vector<Case> cases = {
-      {"none", {}, "", {}, kMsgNoneFound},
-      {"none with a remembered name", {}, "KASA", {}, kMsgNoneFound},
-      {"one unnamed", {{"", "192.168.1.20"}}, "", {"", "192.168.1.20"}, kMsgSingleFound},
-      {"one with another name", {{"KASA2", "192.168.1.20"}}, "KASA", {"KASA2", "192.168.1.20"}, kMsgSingleFound},
-      {"several, no name", {{"", "192.168.1.20"}, {"", "192.168.1.3"}}, "", {}, kMsgSeveralFound},
+      {"none", {}, "", {}, ScanOutcome::NoneFound},
+      {"none with a remembered name", {}, "KASA", {}, ScanOutcome::NoneFound},
+      {"one unnamed", {{"", "192.168.1.20"}}, "", {"", "192.168.1.20"}, ScanOutcome::SingleFound},
+      {"one with another name", {{"KASA2", "192.168.1.20"}}, "KASA", {"KASA2", "192.168.1.20"}, ScanOutcome::SingleFound},
+      {"several, no name", {{"", "192.168.1.20"}, {"", "192.168.1.3"}}, "", {}, ScanOutcome::SeveralFound},
       {"several, name matches ignoring case; announced name kept",
-       {{"", "192.168.1.20"}, {"kasa", "192.168.1.3"}}, "KASA", {"kasa", "192.168.1.3"}, kMsgPairedFound},
-      {"one, name matches", {{"KASA", "10.0.0.9"}}, "kasa", {"KASA", "10.0.0.9"}, kMsgPairedFound},
+       {{"", "192.168.1.20"}, {"kasa", "192.168.1.3"}}, "KASA", {"kasa", "192.168.1.3"}, ScanOutcome::PairedFound},
+      {"one, name matches", {{"KASA", "10.0.0.9"}}, "kasa", {"KASA", "10.0.0.9"}, ScanOutcome::PairedFound},
       {"several, first match in text order",
-       {{"kasa", "192.168.1.3"}, {"KASA", "192.168.1.20"}}, "Kasa", {"KASA", "192.168.1.20"}, kMsgPairedFound},
-      {"several, name matches none", {{"A", "192.168.1.20"}, {"B", "192.168.1.3"}}, "KASA", {}, kMsgSeveralFound},
+       {{"kasa", "192.168.1.3"}, {"KASA", "192.168.1.20"}}, "Kasa", {"KASA", "192.168.1.20"}, ScanOutcome::PairedFound},
+      {"several, name matches none", {{"A", "192.168.1.20"}, {"B", "192.168.1.3"}}, "KASA", {}, ScanOutcome::SeveralFound},
   };
   for (const auto& c : cases) {
     const auto result = selectRegister(mergeAll(c.Items), c.SavedName);
     EXPECT_EQ(result.Selected, c.Selected) << c.Label;
-    EXPECT_STREQ(result.Message.c_str(), c.Message) << c.Label;
-    // The sentences differ, so this also holds the outcome code to the case.
-    EXPECT_STREQ(scanMessage(result.Outcome), c.Message) << c.Label;
+    EXPECT_EQ(result.Outcome, c.Outcome) << c.Label;
+    EXPECT_EQ(result.Message, oracleScanText(c.Outcome)) << c.Label;
+  }
+}
+
+TEST(Selection, EachOutcomeSaysItsOracleText) {
+  for (const ScanOutcome outcome :
+       {ScanOutcome::RememberedAddress, ScanOutcome::RememberedName, ScanOutcome::PairedFound,
+        ScanOutcome::SingleFound, ScanOutcome::NoneFound, ScanOutcome::SeveralFound, ScanOutcome::NoPrivateAddress,
+        ScanOutcome::ManualConfirmed, ScanOutcome::ManualFailed}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    EXPECT_EQ(scanMessage(outcome), oracleScanText(outcome));
+    EXPECT_EQ(scanResultOf(outcome).Message, oracleScanText(outcome));
+    EXPECT_EQ(scanResultOf(outcome).Outcome, outcome);
   }
 }
 

@@ -1,7 +1,8 @@
 // register-sim as a program: its command line and its run from start to stop.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <type_traits>
+#include <functional>
 
 #include "discovery/address.h"
 #include "register-sim/sim_options.h"
@@ -17,6 +18,102 @@ bool parseNumber(const std::string& text, long long low, long long high, long lo
   out = value;
   return true;
 }
+
+// One command-line flag: its name, the placeholder of its value (none for a switch), what it sets,
+// and a note for the usage text where the name alone does not say enough.
+struct SimFlag {
+  const char* Name;
+  const char* Value;
+  std::function<bool(SimOptions& options, const std::string& value, std::string& error)> Set;
+  const char* Note = nullptr;
+};
+
+template <typename Field>
+SimFlag numberFlag(const char* name, Field SimOptions::*field, long long low, long long high,
+                   const char* note = nullptr) {
+  return {name, "N",
+          [=](SimOptions& options, const std::string& value, std::string& error) {
+            long long parsed = 0;
+            if (!parseNumber(value, low, high, parsed)) {
+              error = std::string(name) + " needs a number from " + std::to_string(low) + " to " +
+                      std::to_string(high);
+              return false;
+            }
+            options.*field = static_cast<Field>(parsed);
+            return true;
+          },
+          note};
+}
+
+SimFlag switchFlag(const char* name, bool SimOptions::*field, bool value, const char* note = nullptr) {
+  return {name, nullptr,
+          [=](SimOptions& options, const std::string&, std::string&) {
+            options.*field = value;
+            return true;
+          },
+          note};
+}
+
+// Every flag, in the order the usage text lists them.
+const std::vector<SimFlag>& simFlags() {
+  constexpr long long kMaxMs = 24LL * 3600 * 1000;
+  constexpr long long kMaxBytes = 64LL * 1024 * 1024;
+  static const std::vector<SimFlag> flags = {
+      {"--bind", "ADDRESS",
+       [](SimOptions& options, const std::string& value, std::string& error) {
+         const auto address = parseIP(value);
+         if (!address) error = "--bind needs an IP address";
+         if (address) options.Bind = *address;
+         return address.has_value();
+       }},
+      {"--name", "NAME",
+       [](SimOptions& options, const std::string& value, std::string&) {
+         options.Name = value;
+         return true;
+       }},
+      numberFlag("--http-port", &SimOptions::HttpPort, 0, 65535),
+      numberFlag("--udp-port", &SimOptions::UdpPort, 0, 65535),
+      switchFlag("--no-http", &SimOptions::Http, false),
+      switchFlag("--no-udp", &SimOptions::Udp, false),
+      switchFlag("--quiet", &SimOptions::Log, false, "no log lines on stderr"),
+      numberFlag("--status", &SimOptions::Status, 100, 999),
+      switchFlag("--redirect", &SimOptions::Redirect, true),
+      switchFlag("--lower-title", &SimOptions::LowerTitle, true),
+      numberFlag("--marker-offset", &SimOptions::MarkerOffset, 0, kMaxBytes),
+      numberFlag("--body-size", &SimOptions::BodySize, 0, kMaxBytes),
+      switchFlag("--chunked", &SimOptions::Chunked, true),
+      switchFlag("--no-length", &SimOptions::NoLength, true),
+      switchFlag("--continue", &SimOptions::Continue, true),
+      switchFlag("--bare-lf", &SimOptions::BareLf, true),
+      switchFlag("--silent", &SimOptions::Silent, true),
+      numberFlag("--reset-first", &SimOptions::ResetFirst, 0, 1000000,
+                 "resets the first N connections after reading their request"),
+      numberFlag("--header-delay-ms", &SimOptions::HeaderDelayMs, 0, kMaxMs),
+      numberFlag("--body-delay-ms", &SimOptions::BodyDelayMs, 0, kMaxMs),
+      switchFlag("--slow-headers", &SimOptions::SlowHeaders, true,
+                 "sends the headers one byte per --slow-interval-ms"),
+      switchFlag("--slow-body", &SimOptions::SlowBody, true),
+      numberFlag("--slow-from", &SimOptions::SlowFrom, 0, kMaxBytes),
+      numberFlag("--slow-bytes", &SimOptions::SlowBytes, 1, kMaxBytes),
+      numberFlag("--slow-interval-ms", &SimOptions::SlowIntervalMs, 0, kMaxMs),
+      {"--offer-text", "TEXT",
+       [](SimOptions& options, const std::string& value, std::string&) {
+         options.OfferText = value;
+         return true;
+       }},
+      numberFlag("--offer-size", &SimOptions::OfferSize, 0, 65507),
+      numberFlag("--offer-repeat", &SimOptions::OfferRepeat, 0, 1000),
+      numberFlag("--offer-delay-ms", &SimOptions::OfferDelayMs, 0, kMaxMs),
+      numberFlag("--offer-junk", &SimOptions::OfferJunk, 0, 1000000,
+                 "answers each discovery datagram with N invalid datagrams of mixed kinds after its offers "
+                 "(--offer-repeat 0: junk only)"),
+  };
+  return flags;
+}
+
+std::string flagSynopsis(const SimFlag& flag) {
+  return std::string(flag.Name) + (flag.Value ? std::string(" ") + flag.Value : "");
+}
 }  // namespace
 
 SimOptions simProgramDefaults() {
@@ -27,20 +124,23 @@ SimOptions simProgramDefaults() {
 }
 
 std::string simUsage() {
+  constexpr std::size_t kWidth = 100;
+  std::string usage = "usage: register-sim";
+  std::size_t lineStart = 0;
+  for (const SimFlag& flag : simFlags()) {
+    const std::string item = "[" + flagSynopsis(flag) + "]";
+    if (usage.size() - lineStart + 1 + item.size() > kWidth) {
+      usage += "\n ";
+      lineStart = usage.size() - 2;
+    }
+    usage += " " + item;
+  }
+  usage += "\n";
+  for (const SimFlag& flag : simFlags()) {
+    if (flag.Note) usage += flagSynopsis(flag) + ": " + flag.Note + ".\n";
+  }
   const auto defaults = simProgramDefaults();
-  return "usage: register-sim [--bind ADDRESS] [--name NAME] [--http-port N] [--udp-port N] [--no-http] "
-         "[--no-udp] [--quiet]\n"
-         "  [--status N] [--redirect] [--lower-title] [--marker-offset N] [--body-size N] [--chunked] "
-         "[--no-length]\n"
-         "  [--continue] [--bare-lf] [--silent] [--reset-first N] [--header-delay-ms N] [--body-delay-ms N]\n"
-         "  [--slow-headers] [--slow-body] [--slow-from N] [--slow-bytes N] [--slow-interval-ms N]\n"
-         "  [--offer-text TEXT] [--offer-size N] [--offer-repeat N] [--offer-delay-ms N]\n"
-         "  [--offer-junk N]\n"
-         "--quiet: no log lines on stderr. --reset-first N resets the first N connections after reading\n"
-         "their request. --slow-headers sends the headers one byte per --slow-interval-ms. --offer-junk N\n"
-         "answers each discovery datagram with N invalid datagrams of mixed kinds after its offers\n"
-         "(--offer-repeat 0: junk only).\n"
-         "Defaults: --bind " + ipv4Text(*ipv4Of(defaults.Bind)) + " --name " + defaults.Name +
+  return usage + "Defaults: --bind " + ipv4Text(*ipv4Of(defaults.Bind)) + " --name " + defaults.Name +
          " --http-port " + std::to_string(defaults.HttpPort) + " --udp-port " + std::to_string(defaults.UdpPort) +
          "; port 0 lets the system pick.\n"
          "Prints {\"httpPort\":N,\"udpPort\":N} on stdout once listening; stops on Ctrl-C or SIGTERM.";
@@ -49,103 +149,22 @@ std::string simUsage() {
 std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std::string& error) {
   SimOptions options = simProgramDefaults();
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    const auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = flag + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    const auto number = [&](long long low, long long high, auto& out) {
-      std::string text;
-      long long parsed = 0;
-      if (!value(text)) return false;
-      if (!parseNumber(text, low, high, parsed)) {
-        error = flag + " needs a number from " + std::to_string(low) + " to " + std::to_string(high);
-        return false;
-      }
-      out = static_cast<std::remove_reference_t<decltype(out)>>(parsed);
-      return true;
-    };
-    constexpr long long kMaxMs = 24LL * 3600 * 1000;
-    constexpr long long kMaxBytes = 64LL * 1024 * 1024;
-    bool ok = true;
-    if (flag == "--bind") {
-      std::string text;
-      ok = value(text);
-      const auto address = ok ? parseIP(text) : std::nullopt;
-      if (ok && !address) {
-        error = "--bind needs an IP address";
-        ok = false;
-      }
-      if (ok) options.Bind = *address;
-    } else if (flag == "--name") {
-      ok = value(options.Name);
-    } else if (flag == "--http-port") {
-      ok = number(0, 65535, options.HttpPort);
-    } else if (flag == "--udp-port") {
-      ok = number(0, 65535, options.UdpPort);
-    } else if (flag == "--no-http") {
-      options.Http = false;
-    } else if (flag == "--no-udp") {
-      options.Udp = false;
-    } else if (flag == "--quiet") {
-      options.Log = false;
-    } else if (flag == "--status") {
-      ok = number(100, 999, options.Status);
-    } else if (flag == "--redirect") {
-      options.Redirect = true;
-    } else if (flag == "--lower-title") {
-      options.LowerTitle = true;
-    } else if (flag == "--marker-offset") {
-      ok = number(0, kMaxBytes, options.MarkerOffset);
-    } else if (flag == "--body-size") {
-      ok = number(0, kMaxBytes, options.BodySize);
-    } else if (flag == "--chunked") {
-      options.Chunked = true;
-    } else if (flag == "--no-length") {
-      options.NoLength = true;
-    } else if (flag == "--continue") {
-      options.Continue = true;
-    } else if (flag == "--bare-lf") {
-      options.BareLf = true;
-    } else if (flag == "--reset-first") {
-      ok = number(0, 1000000, options.ResetFirst);
-    } else if (flag == "--silent") {
-      options.Silent = true;
-    } else if (flag == "--header-delay-ms") {
-      ok = number(0, kMaxMs, options.HeaderDelayMs);
-    } else if (flag == "--body-delay-ms") {
-      ok = number(0, kMaxMs, options.BodyDelayMs);
-    } else if (flag == "--slow-headers") {
-      options.SlowHeaders = true;
-    } else if (flag == "--slow-body") {
-      options.SlowBody = true;
-    } else if (flag == "--slow-from") {
-      ok = number(0, kMaxBytes, options.SlowFrom);
-    } else if (flag == "--slow-bytes") {
-      ok = number(1, kMaxBytes, options.SlowBytes);
-    } else if (flag == "--slow-interval-ms") {
-      ok = number(0, kMaxMs, options.SlowIntervalMs);
-    } else if (flag == "--offer-text") {
-      std::string text;
-      ok = value(text);
-      if (ok) options.OfferText = text;
-    } else if (flag == "--offer-size") {
-      ok = number(0, 65507, options.OfferSize);
-    } else if (flag == "--offer-repeat") {
-      ok = number(0, 1000, options.OfferRepeat);
-    } else if (flag == "--offer-delay-ms") {
-      ok = number(0, kMaxMs, options.OfferDelayMs);
-    } else if (flag == "--offer-junk") {
-      ok = number(0, 1000000, options.OfferJunk);
-    } else {
-      error = "unknown option " + flag;
-      ok = false;
+    const std::string& name = args[i];
+    const auto& flags = simFlags();
+    const auto flag = std::find_if(flags.begin(), flags.end(), [&](const SimFlag& f) { return name == f.Name; });
+    if (flag == flags.end()) {
+      error = "unknown option " + name;
+      return std::nullopt;
     }
-    if (!ok) return std::nullopt;
+    std::string value;
+    if (flag->Value) {
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    if (!flag->Set(options, value, error)) return std::nullopt;
   }
   return options;
 }

@@ -13,17 +13,17 @@ const std::wstring& oracleName(const char* key, std::wstring& cache) {
 
 const std::wstring& mainClass() {
   static std::wstring name;
-  return oracleName("mainClass", name);
+  return oracleName("mainWindowClass", name);
 }
 
 const std::wstring& overlayClass() {
   static std::wstring name;
-  return oracleName("overlayClass", name);
+  return oracleName("overlayWindowClass", name);
 }
 
 const std::wstring& boxCaption() {
   static std::wstring name;
-  return oracleName("caption", name);
+  return oracleName("programCaption", name);
 }
 
 int overlayButtonId() { return static_cast<int>(oracleNumber("controlIds", "overlayButton")); }
