@@ -45,6 +45,14 @@ SimFlag numberFlag(const char* name, Field SimOptions::*field, long long low, lo
           note};
 }
 
+template <typename Field>
+SimFlag textFlag(const char* name, const char* placeholder, Field SimOptions::*field) {
+  return {name, placeholder, [=](SimOptions& options, const std::string& value, std::string&) {
+            options.*field = value;
+            return true;
+          }};
+}
+
 SimFlag switchFlag(const char* name, bool SimOptions::*field, bool value, const char* note = nullptr) {
   return {name, nullptr,
           [=](SimOptions& options, const std::string&, std::string&) {
@@ -66,11 +74,7 @@ const std::vector<SimFlag>& simFlags() {
          if (address) options.Bind = *address;
          return address.has_value();
        }},
-      {"--name", "NAME",
-       [](SimOptions& options, const std::string& value, std::string&) {
-         options.Name = value;
-         return true;
-       }},
+      textFlag("--name", "NAME", &SimOptions::Name),
       numberFlag("--http-port", &SimOptions::HttpPort, 0, 65535),
       numberFlag("--udp-port", &SimOptions::UdpPort, 0, 65535),
       switchFlag("--no-http", &SimOptions::Http, false),
@@ -96,11 +100,7 @@ const std::vector<SimFlag>& simFlags() {
       numberFlag("--slow-from", &SimOptions::SlowFrom, 0, kMaxBytes),
       numberFlag("--slow-bytes", &SimOptions::SlowBytes, 1, kMaxBytes),
       numberFlag("--slow-interval-ms", &SimOptions::SlowIntervalMs, 0, kMaxMs),
-      {"--offer-text", "TEXT",
-       [](SimOptions& options, const std::string& value, std::string&) {
-         options.OfferText = value;
-         return true;
-       }},
+      textFlag("--offer-text", "TEXT", &SimOptions::OfferText),
       numberFlag("--offer-size", &SimOptions::OfferSize, 0, 65507),
       numberFlag("--offer-repeat", &SimOptions::OfferRepeat, 0, 1000),
       numberFlag("--offer-delay-ms", &SimOptions::OfferDelayMs, 0, kMaxMs),
