@@ -112,18 +112,18 @@ lab_sims_stop
 # Its kernel ignores address-resolution requests and late_arp.py answers them 400 ms late, so the
 # probe's connect takes 400 ms of its 550; the headers follow 950 ms after the request. The header
 # limit counts from the connection: 950 ms is inside it, though 1.35 s have passed since the probe
-# began.
+# began. The Linux build only: under Wine a connect whose first packet waits on address resolution
+# is reported done at once (a silent register here ends a Windows probe 1.2 s after its start, a
+# Linux one 1.6 s after), where Windows reports a socket writable only once connected.
 CONNECT_MS=400
 lab_exec reg20 sysctl -qw net.ipv4.conf.all.arp_ignore=8
 lab_spawn_ready reg20 "$LAB_DIR/late-arp.log" "$EK_PYTHON" "$EK_LIB/late_arp.py" eth0 192.168.1.20 "$CONNECT_MS"
 late_arp_pid=$LAB_LAST_PID
 lab_sim_start reg20 "$LAB_DIR/slow-connect.log" --name KASA --header-delay-ms 950
-for b in $(lab_builds); do
-  neighbours_forget
-  out=$(lab_ekdiag "$b" client probe 192.168.1.20)
-  expect_json "$b connect after 400 ms, headers 950 ms after the request, probe" "$out" ok eq true \
-    elapsedMs ge $((CONNECT_MS + 950 - 50)) elapsedMs lt "$OVERALL_MS"
-done
+neighbours_forget
+out=$(lab_ekdiag linux client probe 192.168.1.20)
+expect_json "linux connect after 400 ms, headers 950 ms after the request, probe" "$out" ok eq true \
+  elapsedMs ge $((CONNECT_MS + 950 - 50)) elapsedMs lt "$OVERALL_MS"
 lab_sims_stop
 kill "$late_arp_pid" && wait "$late_arp_pid" 2>/dev/null || true
 lab_exec reg20 sysctl -qw net.ipv4.conf.all.arp_ignore=0

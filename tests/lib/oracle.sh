@@ -18,7 +18,7 @@ oracle_load() {
     GUI_DETAIL_X='layout/[role=detail]/rect/x' GUI_DETAIL_Y='layout/[role=detail]/rect/y')
   [ -n "${GUI_DETAIL_Y:-}" ] || lab_fail "cannot read the oracle tests/oracle.json"
   # The overlay sits at a fixed distance from the screen's right edge.
-  GUI_OVERLAY_RECT="{\"x\":$((GUI_SCREEN_WIDTH - GUI_OVERLAY_FROM_RIGHT)),\"y\":$GUI_OVERLAY_Y,\"width\":$GUI_OVERLAY_WIDTH,\"height\":$GUI_OVERLAY_HEIGHT}"
+  GUI_OVERLAY_RECT="{\"x\":$((GUI_SCREEN_WIDTH - GUI_OVERLAY_RIGHT_GAP)),\"y\":$GUI_OVERLAY_TOP,\"width\":$GUI_OVERLAY_WIDTH,\"height\":$GUI_OVERLAY_HEIGHT}"
   # The status and detail labels have no control id: guidriver's "=X,Y" selector finds them by
   # place, and a path of json_check.py finds them in guidriver's JSON.
   GUI_STATUS="=$GUI_STATUS_X,$GUI_STATUS_Y"

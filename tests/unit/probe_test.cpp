@@ -224,6 +224,7 @@ TEST(Probe, EndedContextSendsNothing) {
   EXPECT_EQ(acceptTcp(backgroundContext(), listener, Clock::now() + Millis(100), accepted),
             NetStatus::TimedOut);
 }
+
 // A peer that reads the request, sends these bytes (perhaps none) and closes: whether the close came
 // before the headers or inside the body is the reason a sender's repeated offers are probed again.
 TEST(Probe, PeerClosingEarlySaysWhereTheResponseEnded) {

@@ -3,22 +3,27 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "discovery/discovery.h"
 #include "oracle.h"
 
+// Every outcome with the oracle's key for its text.
+inline constexpr std::pair<ScanOutcome, const char*> kScanTextKeys[] = {
+    {ScanOutcome::RememberedAddress, "msgRememberedAddress"},
+    {ScanOutcome::RememberedName, "msgRememberedName"},
+    {ScanOutcome::PairedFound, "msgPairedFound"},
+    {ScanOutcome::SingleFound, "msgSingleFound"},
+    {ScanOutcome::NoneFound, "msgNoneFound"},
+    {ScanOutcome::SeveralFound, "msgSeveralFound"},
+    {ScanOutcome::NoPrivateAddress, "msgNoPrivateAddress"},
+    {ScanOutcome::ManualConfirmed, "msgManualConfirmed"},
+    {ScanOutcome::ManualFailed, "msgManualFailed"},
+};
+
 inline std::string oracleScanText(ScanOutcome outcome) {
-  const char* key = "<unknown outcome>";
-  switch (outcome) {
-    case ScanOutcome::RememberedAddress: key = "msgRememberedAddress"; break;
-    case ScanOutcome::RememberedName: key = "msgRememberedName"; break;
-    case ScanOutcome::PairedFound: key = "msgPairedFound"; break;
-    case ScanOutcome::SingleFound: key = "msgSingleFound"; break;
-    case ScanOutcome::NoneFound: key = "msgNoneFound"; break;
-    case ScanOutcome::SeveralFound: key = "msgSeveralFound"; break;
-    case ScanOutcome::NoPrivateAddress: key = "msgNoPrivateAddress"; break;
-    case ScanOutcome::ManualConfirmed: key = "msgManualConfirmed"; break;
-    case ScanOutcome::ManualFailed: key = "msgManualFailed"; break;
+  for (const auto& [known, key] : kScanTextKeys) {
+    if (known == outcome) return oracleText("texts", key);
   }
-  return oracleText("texts", key);
+  return "<no oracle key for outcome " + std::to_string(static_cast<int>(outcome)) + ">";
 }

@@ -60,12 +60,9 @@ TEST(Selection, ChoosesByRememberedNameThenByCount) {
 }
 
 TEST(Selection, EachOutcomeSaysItsOracleText) {
-  for (const ScanOutcome outcome :
-       {ScanOutcome::RememberedAddress, ScanOutcome::RememberedName, ScanOutcome::PairedFound,
-        ScanOutcome::SingleFound, ScanOutcome::NoneFound, ScanOutcome::SeveralFound, ScanOutcome::NoPrivateAddress,
-        ScanOutcome::ManualConfirmed, ScanOutcome::ManualFailed}) {
-    SCOPED_TRACE(static_cast<int>(outcome));
-    EXPECT_EQ(scanMessage(outcome), oracleScanText(outcome));
+  for (const auto& [outcome, key] : kScanTextKeys) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(scanMessage(outcome), oracleText("texts", key));
     EXPECT_EQ(scanResultOf(outcome).Message, oracleScanText(outcome));
     EXPECT_EQ(scanResultOf(outcome).Outcome, outcome);
   }
