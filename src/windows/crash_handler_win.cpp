@@ -209,6 +209,14 @@ void installCrashHandler(const std::string& dataFolder) {
   crash.Restarts = parseRestartHistory(history.value_or(""));
   if (history) setEnvironmentVariable(kRestartHistoryVariable, std::nullopt);  // not for Edge
 
+  // A dump needs no symbols. Wine's MiniDumpWriteDump, when the symbol handler has not been started
+  // for the process, starts it with every module loaded (fInvadeProcess), which reads the debug
+  // information of every DLL and Linux library: 24 s measured here under load, past the report's
+  // deadline. Started here without modules, it is there already at the crash, and the dump took
+  // about a second. Windows' own MiniDumpWriteDump reads no symbols either way.
+  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
+  SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
+
   createDirectories(dataFolder);
   pruneDumps(dataFolder);
   crash.DumpPath = toWide(joinPath(dataFolder, dumpName(std::tm{}).view()));
