@@ -145,6 +145,15 @@ void writeReport() {
 }
 
 DWORD WINAPI reporterThread(void*) {
+  // A dump needs no symbols. Wine's MiniDumpWriteDump, when the symbol handler has not been started
+  // for the process, starts it with every module loaded (fInvadeProcess), which reads the debug
+  // information of every DLL and Linux library: 24 s measured here under load, past the report's
+  // deadline. Started beforehand without modules, it is there at the crash, and the dump takes about
+  // a second. This thread does it, off the start-up path (a quarter second under Wine); the symbol
+  // handler is single-threaded, and only this thread uses it. Windows' MiniDumpWriteDump reads no
+  // symbols either way.
+  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
+  SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
   // The one wait without a deadline: a crash may come at any time or never, and the process ends
   // either way (at a crash, or by the program's own TerminateProcess).
   if (WaitForSingleObject(crash.CrashSignal, INFINITE) == WAIT_OBJECT_0) writeReport();
@@ -208,14 +217,6 @@ void installCrashHandler(const std::string& dataFolder) {
   const std::optional<std::string> history = environmentVariable(kRestartHistoryVariable);
   crash.Restarts = parseRestartHistory(history.value_or(""));
   if (history) setEnvironmentVariable(kRestartHistoryVariable, std::nullopt);  // not for Edge
-
-  // A dump needs no symbols. Wine's MiniDumpWriteDump, when the symbol handler has not been started
-  // for the process, starts it with every module loaded (fInvadeProcess), which reads the debug
-  // information of every DLL and Linux library: 24 s measured here under load, past the report's
-  // deadline. Started here without modules, it is there already at the crash, and the dump took
-  // about a second. Windows' own MiniDumpWriteDump reads no symbols either way.
-  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
-  SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
 
   createDirectories(dataFolder);
   pruneDumps(dataFolder);
