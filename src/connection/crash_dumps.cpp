@@ -22,7 +22,8 @@ DumpName dumpName(const std::tm& localTime) {
 }
 
 bool isDumpName(std::string_view name) {
-  if (name.size() != kDumpNameLength || !name.starts_with(kDumpNamePrefix) || !name.ends_with(kDumpNameSuffix)) {
+  if (name.size() != kDumpNameLength || !name.starts_with(kDumpNamePrefix) ||
+      !name.ends_with(kDumpNameSuffix)) {
     return false;
   }
   const std::string_view stamp = name.substr(kDumpNamePrefix.size(), 15);

@@ -59,9 +59,12 @@ RestartHistory parseRestartHistory(std::string_view text) {
 
 std::string_view restartVerdictText(RestartVerdict verdict) {
   switch (verdict) {
-    case RestartVerdict::Restart: return "Restarting after the crash";
-    case RestartVerdict::RanTooShort: return "Not restarting after the crash: the program ran less than a minute";
-    case RestartVerdict::TooManyRestarts: return "Not restarting after the crash: three restarts within ten minutes";
+    case RestartVerdict::Restart:
+      return "Restarting after the crash";
+    case RestartVerdict::RanTooShort:
+      return "Not restarting after the crash: the program ran less than a minute";
+    case RestartVerdict::TooManyRestarts:
+      return "Not restarting after the crash: three restarts within ten minutes";
   }
   return {};
 }

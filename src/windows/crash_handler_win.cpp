@@ -91,9 +91,10 @@ void appendCrashLine(std::string_view line) {
 
 // Writes the dump under the name of this local time; returns the error (0 when written).
 DWORD writeDump(const DumpName& name) {
-  for (std::size_t i = 0; i < name.Length; ++i) crash.DumpPath[crash.DumpNameAt + i] = static_cast<wchar_t>(name.Bytes[i]);
-  const HANDLE file =
-      CreateFileW(crash.DumpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  for (std::size_t i = 0; i < name.Length; ++i)
+    crash.DumpPath[crash.DumpNameAt + i] = static_cast<wchar_t>(name.Bytes[i]);
+  const HANDLE file = CreateFileW(crash.DumpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   // With the exception's thread id and pointers the dump names the crashed thread and holds its
   // context at the fault; ClientPointers FALSE: the pointers are this process's own.
@@ -137,7 +138,8 @@ void writeReport() {
   const std::tm time = localTimeNow();
   const DumpName name = dumpName(time);
   const DWORD dumpError = writeDump(name);
-  appendCrashLine(crashLogLine(time, code, dumpError == 0 ? name.view() : std::string_view(), dumpError).view());
+  appendCrashLine(
+      crashLogLine(time, code, dumpError == 0 ? name.view() : std::string_view(), dumpError).view());
 
   const RestartDecision decision = decideRestart(crash.Restarts, crash.Started, tickNow());
   const DWORD startError = decision.Verdict == RestartVerdict::Restart ? startNewInstance(decision.Next) : 0;
@@ -198,7 +200,8 @@ std::wstring modulePath() {
 void pruneDumps(const std::string& dataFolder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const std::wstring pattern = toWide(joinPath(dataFolder, std::string(kDumpNamePrefix) + "*" + std::string(kDumpNameSuffix)));
+  const std::wstring pattern =
+      toWide(joinPath(dataFolder, std::string(kDumpNamePrefix) + "*" + std::string(kDumpNameSuffix)));
   const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {

@@ -5,8 +5,8 @@
 // program's dump must name) and the start address; exit 1 when there is no such window or no thread.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -30,13 +30,13 @@ int wmain(int argc, wchar_t** argv) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
   // The rights CreateRemoteThread asks for.
-  const HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION |
-                                         PROCESS_VM_WRITE | PROCESS_VM_READ,
+  const HANDLE process = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                         PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
                                      FALSE, pid);
   if (process == nullptr) return fail("cannot open the process");
   DWORD thread = 0;
-  const HANDLE started = CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(kInvalidStart),
-                                            nullptr, 0, &thread);
+  const HANDLE started = CreateRemoteThread(
+      process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(kInvalidStart), nullptr, 0, &thread);
   if (started == nullptr) return fail("cannot start a thread in the process");
   CloseHandle(started);
   CloseHandle(process);

@@ -11,6 +11,7 @@
 #include "connection/connection_log.h"
 #include "connection/crash_dumps.h"
 #include "connection/crash_log.h"
+#include "test_helpers.h"
 
 namespace {
 
@@ -42,22 +43,40 @@ TEST(DecideRestart, BoundsByRunTimeAndByRestartsInTenMinutes) {
       {"a crash within the first minute", {}, t0, t0 + seconds(59), RestartVerdict::RanTooShort, {}},
       {"a crash at once after a restart", {t0}, t0, t0 + seconds(5), RestartVerdict::RanTooShort, {t0}},
       {"two restarts within ten minutes: a third is allowed",
-       {t0, t0 + minutes(2)}, t0 + minutes(2), t0 + minutes(4), RestartVerdict::Restart,
+       {t0, t0 + minutes(2)},
+       t0 + minutes(2),
+       t0 + minutes(4),
+       RestartVerdict::Restart,
        {t0, t0 + minutes(2), t0 + minutes(4)}},
       {"three restarts within ten minutes: no fourth",
-       {t0, t0 + minutes(2), t0 + minutes(4)}, t0 + minutes(4), t0 + minutes(6), RestartVerdict::TooManyRestarts,
+       {t0, t0 + minutes(2), t0 + minutes(4)},
+       t0 + minutes(4),
+       t0 + minutes(6),
+       RestartVerdict::TooManyRestarts,
        {t0, t0 + minutes(2), t0 + minutes(4)}},
       {"the oldest of three exactly ten minutes old no longer counts",
-       {t0, t0 + minutes(2), t0 + minutes(4)}, t0 + minutes(4), t0 + minutes(10), RestartVerdict::Restart,
+       {t0, t0 + minutes(2), t0 + minutes(4)},
+       t0 + minutes(4),
+       t0 + minutes(10),
+       RestartVerdict::Restart,
        {t0 + minutes(2), t0 + minutes(4), t0 + minutes(10)}},
       {"restarts long ago are forgotten",
-       {t0, t0 + minutes(1), t0 + minutes(2)}, t0 + minutes(2), t0 + minutes(40), RestartVerdict::Restart,
+       {t0, t0 + minutes(1), t0 + minutes(2)},
+       t0 + minutes(2),
+       t0 + minutes(40),
+       RestartVerdict::Restart,
        {t0 + minutes(40)}},
       {"a short run counts first, whatever the history",
-       {t0, t0 + minutes(2), t0 + minutes(4)}, t0 + minutes(4), t0 + minutes(4) + seconds(10),
-       RestartVerdict::RanTooShort, {t0, t0 + minutes(2), t0 + minutes(4)}},
+       {t0, t0 + minutes(2), t0 + minutes(4)},
+       t0 + minutes(4),
+       t0 + minutes(4) + seconds(10),
+       RestartVerdict::RanTooShort,
+       {t0, t0 + minutes(2), t0 + minutes(4)}},
       {"a time after the crash (not this boot's clock) still counts",
-       {t0 + minutes(90), t0 + minutes(91), t0 + minutes(92)}, t0, t0 + minutes(5), RestartVerdict::TooManyRestarts,
+       {t0 + minutes(90), t0 + minutes(91), t0 + minutes(92)},
+       t0,
+       t0 + minutes(5),
+       RestartVerdict::TooManyRestarts,
        {t0 + minutes(90), t0 + minutes(91), t0 + minutes(92)}},
   };
   for (const auto& c : cases) {
@@ -91,38 +110,32 @@ TEST(RestartHistoryText, RoundTripsAndRefusesAnythingElse) {
   EXPECT_EQ(formatRestartHistory({}).view(), "");
   // A longer list (written by hand) keeps its newest three.
   EXPECT_EQ(timesOf(parseRestartHistory("1,2,3,4")), (std::vector<Millis>{Millis(2), Millis(3), Millis(4)}));
-  for (const char* junk : {"", ",", "1,", ",1", "1,,2", "-1", "+1", "1 ,2", "x", "1;2", "99999999999999999999"}) {
+  for (const char* junk :
+       {"", ",", "1,", ",1", "1,,2", "-1", "+1", "1 ,2", "x", "1;2", "99999999999999999999"}) {
     EXPECT_EQ(parseRestartHistory(junk).Count, 0u) << junk;
   }
 }
 
-std::tm at(int year, int month, int day, int hour, int minute, int second) {
-  std::tm time{};
-  time.tm_year = year - 1900;
-  time.tm_mon = month - 1;
-  time.tm_mday = day;
-  time.tm_hour = hour;
-  time.tm_min = minute;
-  time.tm_sec = second;
-  return time;
-}
-
 TEST(DumpNames, LocalTimeInTheNameAndNothingElseTakenForADump) {
-  EXPECT_EQ(dumpName(at(2026, 12, 17, 15, 30, 0)).view(), "EkKullanici-20261217-153000.dmp");
-  EXPECT_EQ(dumpName(at(2027, 1, 2, 3, 4, 5)).view(), "EkKullanici-20270102-030405.dmp");
-  EXPECT_TRUE(isDumpName(dumpName(at(1999, 12, 31, 23, 59, 59)).view()));
+  EXPECT_EQ(dumpName(localTime(2026, 12, 17, 15, 30, 0)).view(), "EkKullanici-20261217-153000.dmp");
+  EXPECT_EQ(dumpName(localTime(2027, 1, 2, 3, 4, 5)).view(), "EkKullanici-20270102-030405.dmp");
+  EXPECT_TRUE(isDumpName(dumpName(localTime(1999, 12, 31, 23, 59, 59)).view()));
   for (const char* other : {"EkKullanici-20261217-153000.dmp.tmp", "EkKullanici-20261217153000.dmp",
                             "EkKullanici-2026121-1530000.dmp", "EkKullanici-20261217-15300a.dmp",
-                            "ekkullanici-20261217-153000.dmp", "EkKullanici-20261217-153000.DMP", "baglanti.log",
-                            "AnaKasa.json", ""}) {
+                            "ekkullanici-20261217-153000.dmp", "EkKullanici-20261217-153000.DMP",
+                            "baglanti.log", "AnaKasa.json", ""}) {
     EXPECT_FALSE(isDumpName(other)) << other;
   }
 }
 
 TEST(DumpsToPrune, KeepsTheNewestByTheTimeInTheName) {
   const std::vector<std::string> folder = {
-      "EkKullanici-20261217-153000.dmp", "baglanti.log", "EkKullanici-20251231-235959.dmp",
-      "EkKullanici-20261217-090000.dmp", "AnaKasa.json", "EkKullanici-20260101-000000.dmp",
+      "EkKullanici-20261217-153000.dmp",
+      "baglanti.log",
+      "EkKullanici-20251231-235959.dmp",
+      "EkKullanici-20261217-090000.dmp",
+      "AnaKasa.json",
+      "EkKullanici-20260101-000000.dmp",
       "notes.dmp",
   };
   EXPECT_EQ(dumpsToPrune(folder, 2),
@@ -133,14 +146,15 @@ TEST(DumpsToPrune, KeepsTheNewestByTheTimeInTheName) {
 }
 
 TEST(CrashLogLines, LaidOutAsEveryLogLine) {
-  const std::tm time = at(2026, 1, 2, 3, 4, 5);
+  const std::tm time = localTime(2026, 1, 2, 3, 4, 5);
   const struct {
     CrashLogLine Line;
     const char* Text;
   } cases[] = {
       {crashLogLine(time, 0xC0000005, "EkKullanici-20260102-030405.dmp", 0),
        "Crashed: exception 0xC0000005, dump EkKullanici-20260102-030405.dmp"},
-      {crashLogLine(time, 0x80000003, "", 0x80070005), "Crashed: exception 0x80000003, no dump (error 0x80070005)"},
+      {crashLogLine(time, 0x80000003, "", 0x80070005),
+       "Crashed: exception 0x80000003, no dump (error 0x80070005)"},
       {crashLogLine(time, 0x5, "EkKullanici-20260102-030405.dmp", 0),
        "Crashed: exception 0x00000005, dump EkKullanici-20260102-030405.dmp"},
       {restartLogLine(time, RestartVerdict::Restart, 0), "Restarting after the crash"},
