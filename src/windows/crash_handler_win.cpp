@@ -21,9 +21,9 @@
 
 // Why our own restart rather than RegisterApplicationRestart: Windows Error Reporting restarts only
 // a program that ran 60 s, and only after the user agreed in its dialog ("the application is not
-// restarted without the user's consent", RegisterApplicationRestart), which nobody answers on a
-// waiter PC; it gives the program no say over a crash loop nor a line in our log, and Wine has no
-// error reporting at all. Our filter ends the process itself, so WER would not even see the crash.
+// automatically restarted without the user's consent", RegisterApplicationRestart), which nobody
+// answers on a waiter PC; it gives the program no say over a crash loop nor a line in our log, and
+// Wine has no error reporting at all. Our filter ends the process itself, so WER never sees the crash.
 //
 // Why in this process: a helper process would have to be started and kept beside every instance (or
 // be the same exe with an argument the program otherwise does not take), for dumps that in-process
@@ -31,12 +31,13 @@
 // is documented as better called from another process, mostly because a crashed thread may hold the
 // loader lock or the heap's: the report runs on a thread of its own, made at start-up with a whole
 // stack (a stack overflow leaves the crashed thread almost none), and the crashed thread waits for
-// it only up to kReportDeadline, so a report that deadlocks still ends the process. Everything the
+// it only up to kReportDeadlineMs, so a report that deadlocks still ends the process. Everything the
 // report needs is prepared at start-up; the lines and names are built in fixed buffers.
 
 namespace {
 
-// Long enough for a small dump and a process start on a slow PC (well under a second here).
+// Long enough for a small dump and a process start on a slow PC (one to two seconds measured under
+// Wine on a loaded machine).
 constexpr DWORD kReportDeadlineMs = 10000;
 
 // Filled by installCrashHandler before the filter is set, read only after a crash.
@@ -78,8 +79,9 @@ std::tm localTimeNow() {
 }
 
 // Opened for each line and closed at once, not held open from start-up: an open handle would stop
-// appendLog from moving a full log aside. FILE_APPEND_DATA without FILE_WRITE_DATA puts each write at
-// the current end of the file, also while another instance appends.
+// appendLog from moving a full log aside. No rotation here: the next appendLog rotates if needed.
+// FILE_APPEND_DATA without FILE_WRITE_DATA puts each write at the current end of the file, also while
+// another instance appends.
 void appendCrashLine(std::string_view line) {
   const HANDLE file = CreateFileW(crash.LogPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -100,7 +102,7 @@ DWORD writeDump(const DumpName& name) {
   // context at the fault; ClientPointers FALSE: the pointers are this process's own.
   MINIDUMP_EXCEPTION_INFORMATION exception{crash.CrashedThreadId, crash.Exception, FALSE};
   // MiniDumpNormal: every thread with its stack, the module list and the exception; no heap memory,
-  // so the file stays small (tens of KB) and holds nothing of the user's data.
+  // so the file stays small and holds little of the user's data.
   const BOOL written = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
                                          &exception, nullptr, nullptr);
   // MiniDumpWriteDump's last error is an HRESULT.
@@ -111,7 +113,8 @@ DWORD writeDump(const DumpName& name) {
   return error != 0 ? error : ERROR_GEN_FAILURE;
 }
 
-// Starts this exe again, with the restart history in its environment; returns the error (0 when started).
+// Starts this exe again, with the restart history in its environment; returns the error (0 when
+// started).
 DWORD startNewInstance(const RestartHistory& history) {
   const RestartHistoryText text = formatRestartHistory(history);
   wchar_t value[sizeof text.Bytes + 1] = {};

@@ -73,7 +73,8 @@ first=$CRASHED
 crash_at=$SECONDS
 gui_wait_lines_matching "$LOG" "Restarting after the crash\$" 1 15
 dump=$(dump_names)
-[ "$(wc -l <<<"$dump")" -eq 1 ] && [ -n "$dump" ] || lab_fail "one dump expected in $GUI_DATA: $(ls "$GUI_DATA")"
+[ "$(wc -l <<<"$dump")" -eq 1 ] && [ -n "$dump" ] ||
+  lab_fail "one dump expected in $GUI_DATA: $(ls "$GUI_DATA")"
 grep -Eq "^[0-9-]{10} [0-9:]{8} Crashed: exception 0xC0000005, dump $dump\$" "$LOG" ||
   lab_fail "no crash line naming $dump: $(cat "$LOG")"
 check_dump "$GUI_DATA/$dump" "$(json_get "$first" thread)" "$(json_get "$first" address)"
@@ -85,7 +86,8 @@ echo "crash after a minute: dump, log lines and a new instance connected in $((S
 
 # --- a second crash within a minute of the restart: a dump and a log line, and no restart ---
 crash_program
-[ "$(json_get "$CRASHED" pid)" != "$(json_get "$first" pid)" ] || lab_fail "the crashed instance is still running"
+[ "$(json_get "$CRASHED" pid)" != "$(json_get "$first" pid)" ] ||
+  lab_fail "the crashed instance is still running"
 gui_wait_lines_matching "$LOG" "Not restarting after the crash: the program ran less than a minute\$" 1 15
 drv_ok "program down" wait-window "$GUI_MAIN" 10000 absent >/dev/null
 [ "$(dump_names | wc -l)" -eq 2 ] || lab_fail "a second dump expected: $(ls "$GUI_DATA")"
