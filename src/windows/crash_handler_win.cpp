@@ -95,6 +95,14 @@ void appendCrashLine(std::string_view line) {
 DWORD writeDump(const DumpName& name) {
   for (std::size_t i = 0; i < name.Length; ++i)
     crash.DumpPath[crash.DumpNameAt + i] = static_cast<wchar_t>(name.Bytes[i]);
+  // A dump needs no symbols. Wine's MiniDumpWriteDump, when the symbol handler has not been started
+  // for the process, starts it with every module loaded (fInvadeProcess), which reads the debug
+  // information of every DLL and Linux library: 24 s measured here under load, past the report's
+  // deadline. Started first without modules (a quarter second under Wine), the dump takes about a
+  // second. Not done at start-up: a healthy start should not pay for it. Windows' MiniDumpWriteDump
+  // reads no symbols either way.
+  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
+  SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
   const HANDLE file = CreateFileW(crash.DumpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
@@ -150,15 +158,6 @@ void writeReport() {
 }
 
 DWORD WINAPI reporterThread(void*) {
-  // A dump needs no symbols. Wine's MiniDumpWriteDump, when the symbol handler has not been started
-  // for the process, starts it with every module loaded (fInvadeProcess), which reads the debug
-  // information of every DLL and Linux library: 24 s measured here under load, past the report's
-  // deadline. Started beforehand without modules, it is there at the crash, and the dump takes about
-  // a second. This thread does it, off the start-up path (a quarter second under Wine); the symbol
-  // handler is single-threaded, and only this thread uses it. Windows' MiniDumpWriteDump reads no
-  // symbols either way.
-  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
-  SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
   // The one wait without a deadline: a crash may come at any time or never, and the process ends
   // either way (at a crash, or by the program's own TerminateProcess).
   if (WaitForSingleObject(crash.CrashSignal, INFINITE) == WAIT_OBJECT_0) writeReport();
