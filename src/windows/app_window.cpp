@@ -11,6 +11,7 @@
 #include "texts/texts.h"
 #include "windows/app_state.h"
 #include "windows/controller_port.h"
+#include "windows/crash_handler_win.h"
 #include "windows/dpi_scale.h"
 #include "windows/launcher.h"
 #include "windows/network_events.h"
@@ -68,7 +69,10 @@ bool handedOverToRunningInstance() {
   const HANDLE mutex = CreateMutexW(nullptr, TRUE, kInstanceMutexName);
   // Read at once: any other system call in between could overwrite the status of CreateMutexW.
   const DWORD error = GetLastError();
-  if (mutex == nullptr || error != ERROR_ALREADY_EXISTS) return false;
+  if (mutex == nullptr || error != ERROR_ALREADY_EXISTS) {
+    closeOnCrash(mutex);  // so that a restart after a crash is not handed over to this dying instance
+    return false;
+  }
   if (const HWND running = FindWindowW(kMainWindowClass, nullptr)) {
     ShowWindow(running, SW_RESTORE);
     SetForegroundWindow(running);

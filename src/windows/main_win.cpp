@@ -3,9 +3,13 @@
 // commctrl.h after windows.h: it builds on its types.
 #include <commctrl.h>
 
+#include "connection/data_folder.h"
 #include "windows/app_window.h"
+#include "windows/crash_handler_win.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // First, while this is the only thread: a crash anywhere after this leaves a dump and a log line.
+  installCrashHandler(appFolder());
   // The manifest asks for Common Controls 6; loading it before the first window makes the
   // buttons and the address field today's themed ones.
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};

@@ -13,23 +13,13 @@
 
 #include "connection/data_folder.h"
 #include "scratch_folder.h"
+#include "test_helpers.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 namespace {
-
-std::tm localTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm parts{};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
-  return parts;
-}
 
 TEST(FormatLogLine, StampsLocalDateAndTime) {
   EXPECT_EQ(formatLogLine(localTime(2024, 3, 5, 7, 8, 9),

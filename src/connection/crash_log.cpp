@@ -1,0 +1,53 @@
+// The crash's log lines, written into fixed buffers.
+#include "connection/crash_log.h"
+
+namespace {
+
+// "YYYY-MM-DD HH:MM:SS ", as formatLogLine stamps every line.
+CrashLogLine stamped(const std::tm& localTime) {
+  CrashLogLine line;
+  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_year + 1900), 4);
+  line.append("-");
+  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_mon + 1), 2);
+  line.append("-");
+  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_mday), 2);
+  line.append(" ");
+  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_hour), 2);
+  line.append(":");
+  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_min), 2);
+  line.append(":");
+  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_sec), 2);
+  line.append(" ");
+  return line;
+}
+
+}  // namespace
+
+CrashLogLine crashLogLine(const std::tm& localTime, std::uint32_t exceptionCode, std::string_view dumpName,
+                          std::uint32_t dumpError) {
+  CrashLogLine line = stamped(localTime);
+  line.append("Crashed: exception 0x");
+  line.appendHex(exceptionCode, 8);
+  if (dumpName.empty()) {
+    line.append(", no dump (error 0x");
+    line.appendHex(dumpError, 8);
+    line.append(")");
+  } else {
+    line.append(", dump ");
+    line.append(dumpName);
+  }
+  line.append("\n");
+  return line;
+}
+
+CrashLogLine restartLogLine(const std::tm& localTime, RestartVerdict verdict, std::uint32_t startError) {
+  CrashLogLine line = stamped(localTime);
+  if (startError != 0) {
+    line.append("Restart after the crash failed: error ");
+    line.appendDecimal(startError);
+  } else {
+    line.append(restartVerdictText(verdict));
+  }
+  line.append("\n");
+  return line;
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# GUI scenario of a crash: the program, connected to a simulated register, is crashed from outside (a
+# thread of its own at an invalid address). It leaves a readable dump naming that thread and a log
+# line, and a new instance connects again; a second crash within a minute leaves it down, and the log
+# says why. The minute of run that a restart needs is waited for once, doing nothing else.
+set -euo pipefail
+source "$EK_SOURCE_DIR/tests/lib/gui.sh"
+
+gui_lab reg 192.168.1.20/24
+
+REGISTER=192.168.1.20
+CRASHER=$GUI_BIN/crash.exe
+[ -f "$CRASHER" ] || lab_fail "crash.exe not built in $GUI_BIN"
+LOG=$GUI_DATA/baglanti.log
+DUMPS_ERE='^EkKullanici-[0-9]{8}-[0-9]{6}\.dmp$'
+CONNECTED_ERE="^[0-9-]{10} [0-9:]{8} Connected $REGISTER $T_REMEMBERED\$"
+
+# The register is remembered, so each instance connects with its first probe.
+lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
+mkdir -p "$GUI_DATA"
+pair_record "" "$REGISTER" >"$GUI_DATA/AnaKasa.json"
+
+# dump_names: the dumps in the data folder, oldest first (the time is in the name).
+dump_names() { ls "$GUI_DATA" | grep -E "$DUMPS_ERE" | sort || true; }
+
+# crash_program: crashes the running instance; its JSON ({"pid","thread","address"}) in CRASHED.
+crash_program() {
+  CRASHED=$(lab_wine pc "$CRASHER" "$GUI_MAIN") || lab_fail "crash.exe could not crash the program: $CRASHED"
+}
+
+# check_dump FILE THREAD ADDRESS: the minidump's header, and its exception stream naming the thread
+# that crashed at ADDRESS with an access violation, a thread that is in its thread list, and the
+# program among its modules. Read with the layout of the documented minidump structures.
+check_dump() {
+  "$EK_PYTHON" - "$@" <<'PY' || lab_fail "dump $1 is not the crash's"
+import struct, sys
+path, thread, address = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = open(path, "rb").read()
+signature, _, count, directory = struct.unpack_from("<4sIII", data, 0)
+assert signature == b"MDMP", signature
+streams = {}
+for i in range(count):
+    kind, size, rva = struct.unpack_from("<III", data, directory + 12 * i)
+    streams[kind] = rva
+# ExceptionStream (6): ThreadId, alignment, then MINIDUMP_EXCEPTION (code, flags, record, address).
+crashed, _, code, _, _, at = struct.unpack_from("<IIIIQQ", data, streams[6])
+# ThreadListStream (3): the count, then 48-byte MINIDUMP_THREADs that start with the thread id.
+threads = [struct.unpack_from("<I", data, streams[3] + 4 + 48 * i)[0]
+           for i in range(struct.unpack_from("<I", data, streams[3])[0])]
+# ModuleListStream (4): the count, then 108-byte MINIDUMP_MODULEs; the name's RVA at offset 20 points
+# to a MINIDUMP_STRING (byte length, UTF-16).
+module = streams[4] + 4
+name_rva = struct.unpack_from("<I", data, module + 20)[0]
+length = struct.unpack_from("<I", data, name_rva)[0]
+first_module = data[name_rva + 4:name_rva + 4 + length].decode("utf-16-le")
+print(f"dump: {len(data)} bytes, crashed thread {crashed} of {len(threads)}, code {code:#x} at {at:#x}, "
+      f"first module {first_module}")
+assert crashed == thread, f"the dump names thread {crashed}, the crash was thread {thread}"
+assert crashed in threads, threads
+assert code == 0xC0000005 and at == address, (hex(code), hex(at))
+assert first_module.lower().endswith("\\ekkullanici.exe"), first_module
+PY
+}
+
+gui_app_start
+drv_ok "first instance connected" wait-text "$GUI_STATUS" "$T_CONNECTED$REGISTER" 30000 >/dev/null
+# A restart needs a minute of run; the instance started before it connected.
+pause 61
+
+# --- a crash after a minute: a dump naming the thread, the log lines, a new instance connected ---
+crash_program
+first=$CRASHED
+crash_at=$SECONDS
+gui_wait_lines_matching "$LOG" "Restarting after the crash\$" 1 15
+dump=$(dump_names)
+[ "$(wc -l <<<"$dump")" -eq 1 ] && [ -n "$dump" ] ||
+  lab_fail "one dump expected in $GUI_DATA: $(ls "$GUI_DATA")"
+grep -Eq "^[0-9-]{10} [0-9:]{8} Crashed: exception 0xC0000005, dump $dump\$" "$LOG" ||
+  lab_fail "no crash line naming $dump: $(cat "$LOG")"
+check_dump "$GUI_DATA/$dump" "$(json_get "$first" thread)" "$(json_get "$first" address)"
+gui_app_wait_exit 10
+[ "$GUI_APP_STATUS" -ne 0 ] || lab_fail "the crashed instance ended with status 0"
+gui_wait_lines_matching "$LOG" "$CONNECTED_ERE" 2 $((crash_at + 15 - SECONDS))
+drv_ok "new instance connected" wait-text "$GUI_STATUS" "$T_CONNECTED$REGISTER" 5000 >/dev/null
+echo "crash after a minute: dump, log lines and a new instance connected in $((SECONDS - crash_at)) s"
+
+# --- a second crash within a minute of the restart: a dump and a log line, and no restart ---
+crash_program
+[ "$(json_get "$CRASHED" pid)" != "$(json_get "$first" pid)" ] ||
+  lab_fail "the crashed instance is still running"
+gui_wait_lines_matching "$LOG" "Not restarting after the crash: the program ran less than a minute\$" 1 15
+drv_ok "program down" wait-window "$GUI_MAIN" 10000 absent >/dev/null
+[ "$(dump_names | wc -l)" -eq 2 ] || lab_fail "a second dump expected: $(ls "$GUI_DATA")"
+count_lines "$LOG" "Crashed: exception 0xC0000005, dump "
+[ "$LINE_COUNT" -eq 2 ] || lab_fail "two crash lines expected: $(cat "$LOG")"
+count_lines "$LOG" "Restarting after the crash"
+[ "$LINE_COUNT" -eq 1 ] || lab_fail "the second crash restarted the program: $(cat "$LOG")"
+echo "crash: all scenarios passed"
