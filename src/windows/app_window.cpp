@@ -12,6 +12,7 @@
 #include "windows/app_state.h"
 #include "windows/controller_port.h"
 #include "windows/dpi_scale.h"
+#include "windows/error_page.h"
 #include "windows/launcher.h"
 #include "windows/network_events.h"
 #include "windows/overlay.h"
@@ -130,6 +131,7 @@ LRESULT onTimer(WPARAM timer) {
   AppState& app = appState();
   if (timer == kOverlayTimer) {
     syncDesktopOverlay();
+    watchForeground();
   } else if (timer == kNetworkPollTimer) {
     lookAtNetwork(app.MainWnd, false);
   } else if (timer == kNetworkSettleTimer) {

@@ -3,7 +3,6 @@
 #include "windows/overlay.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <string>
 
 #include "connection/connection_log.h"
@@ -13,6 +12,7 @@
 #include "windows/app_state.h"
 #include "windows/dpi_scale.h"
 #include "windows/window_class.h"
+#include "windows/window_title.h"
 
 namespace {
 
@@ -41,14 +41,6 @@ void sendShowDesktopChord() {
   keybd_event('D', 0, 0, 0);
   keybd_event('D', 0, KEYEVENTF_KEYUP, 0);
   keybd_event(VK_LWIN, 0, KEYEVENTF_KEYUP, 0);
-}
-
-// The window's title as UTF-8, at most 255 UTF-16 units of it, up to its first NUL.
-std::string windowTitle(HWND window) {
-  wchar_t buffer[kTitleBuffer] = {};
-  const int length = GetWindowTextW(window, buffer, kTitleBuffer);
-  if (length <= 0) return {};
-  return toUtf8(std::wstring_view(buffer, wcsnlen(buffer, static_cast<size_t>(length))));
 }
 
 }  // namespace
@@ -112,6 +104,6 @@ void syncDesktopOverlay() {
   const HWND foreground = GetForegroundWindow();
   // No foreground window (a switch in progress) or the overlay itself: keep things as they are.
   if (foreground == nullptr || foreground == overlay) return;
-  const bool shows = overlayShowsFor(windowTitle(foreground), openedAddress(appState().Connection));
+  const bool shows = overlayShowsFor(windowText(foreground, kTitleBuffer), openedAddress(appState().Connection));
   ShowWindow(overlay, shows ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

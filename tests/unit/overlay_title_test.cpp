@@ -80,3 +80,31 @@ TEST(OverlayTitle, ShowsOverTheErrorPageOfTheOpenedAddressOnly) {
 }
 
 }  // namespace
+
+// The watch probes and reloads only the error page: a title that is exactly the opened address.
+TEST(OverlayTitle, ErrorPageIsExactlyTheOpenedAddress) {
+  struct Case {
+    std::string Title;
+    std::string Opened;
+    bool ErrorPage;
+  };
+  const Case cases[] = {
+      {"192.168.1.20", "192.168.1.20", true},
+      {"10.0.0.7", "10.0.0.7", true},
+      {"VELMOR RESTORAN - Garson", "192.168.1.20", false},
+      {"192.168.1.21", "192.168.1.20", false},
+      {"192.168.1.2", "192.168.1.20", false},
+      {"192.168.1.200", "192.168.1.20", false},
+      {"", "192.168.1.20", false},
+      {"", "", false},
+      {"192.168.1.20", "", false},
+      {"192.168.1.20 - Microsoft Edge", "192.168.1.20", false},
+      {"http://192.168.1.20:8787/pc?ek=1", "192.168.1.20", false},
+      {"192.168.1.20 ", "192.168.1.20", false},
+      {"VELMOR EK KULLANICI", "192.168.1.20", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title + " / " + c.Opened);
+    EXPECT_EQ(isErrorPageTitle(c.Title, c.Opened), c.ErrorPage);
+  }
+}
