@@ -175,10 +175,11 @@ gui_app_close
 # The record names the old address again, as it would after a restart elsewhere.
 pair_record KASA 192.168.1.20 >"$RECORD"
 lab_hosts_entry pc "192.168.1.30 KASA.local"
+discoveries=$(sim_count reg30 'discovery')
 app_start
 wait_log "Connected 192\.168\.1\.30 Ana kasa yeni IP adresinden bulundu" 20
 moved_ms=$LOG_AT_MS
-[ "$(sim_count reg30 'discovery')" -eq 0 ] || lab_fail "a sweep ran although the name resolved"
+[ "$(sim_count reg30 'discovery')" -eq "$discoveries" ] || lab_fail "a sweep ran although the name resolved"
 expect_opened 192.168.1.30 4
 expect_record KASA 192.168.1.30
 shot register-moved
