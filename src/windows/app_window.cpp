@@ -71,8 +71,12 @@ bool handedOverToRunningInstance() {
   const DWORD error = GetLastError();
   if (mutex == nullptr || error != ERROR_ALREADY_EXISTS) return false;
   if (const HWND running = FindWindowW(kMainWindowClass, nullptr)) {
-    ShowWindow(running, SW_RESTORE);
-    SetForegroundWindow(running);
+    // SW_RESTORE brings a minimised window back, but it also makes a maximised one normal-sized
+    // again (ShowWindow, Microsoft documentation), so it is used only while the window is minimised.
+    if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+    // While a warning box is open the main window is disabled; GetLastActivePopup gives the box (or
+    // the window itself when it owns none), which is what the user has to answer first.
+    SetForegroundWindow(GetLastActivePopup(running));
   }
   return true;
 }

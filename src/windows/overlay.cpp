@@ -6,6 +6,7 @@
 #include <string>
 
 #include "connection/connection_log.h"
+#include "connection/overlay_place.h"
 #include "connection/overlay_title.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
@@ -35,6 +36,29 @@ bool registerOverlayClass(HINSTANCE instance) {
   return true;
 }
 
+// The window the overlay was last shown over; its monitor is where the overlay goes again after a
+// display change. UI thread only.
+HWND gAppWindow = nullptr;
+
+// The overlay on the work area of the monitor that shows `appWindow` (the primary monitor without
+// one), moved only when it is elsewhere. MonitorFromWindow gives the monitor with the largest
+// intersection with the window, or the nearest one (MONITOR_DEFAULTTONEAREST); MONITORINFO.rcWork
+// is that monitor's work area in virtual-screen coordinates, negative left of the primary
+// monitor (GetMonitorInfo, MONITORINFO, Microsoft documentation).
+void placeOverlay(HWND overlay, HWND appWindow) {
+  const HMONITOR monitor = appWindow != nullptr ? MonitorFromWindow(appWindow, MONITOR_DEFAULTTONEAREST)
+                                                : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return;
+  const RECT& work = info.rcWork;
+  const ScreenPoint place =
+      overlayPlace({work.left, work.top, work.right, work.bottom}, scaled(kOverlayRightGap), scaled(kOverlayTop));
+  RECT now{};
+  if (GetWindowRect(overlay, &now) && now.left == place.X && now.top == place.Y) return;
+  SetWindowPos(overlay, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Windows+D: the shell shows the desktop (and brings the windows back on a second press).
 void sendShowDesktopChord() {
   keybd_event(VK_LWIN, 0, 0, 0);
@@ -53,7 +77,8 @@ void ensureDesktopOverlay() {
     appendLog(app.DataFolder, "Desktop button class could not be registered");
     return;
   }
-  // Lengths in 96-DPI pixels, scaled to the session's DPI like the main window's.
+  // Lengths in 96-DPI pixels, scaled to the session's DPI like the main window's. Created on the
+  // primary monitor; each showing moves it to the waiter application's monitor.
   const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - scaled(kOverlayRightGap));
   const int width = scaled(kOverlayWidth);
   const int height = scaled(kOverlayHeight);
@@ -95,6 +120,12 @@ LRESULT onOverlayButton() {
 LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) return onOverlayDestroy(window);
   if (message == WM_COMMAND && LOWORD(wParam) == kOverlayButtonId) return onOverlayButton();
+  // WM_DISPLAYCHANGE goes to every top-level window after the resolution changed (Microsoft
+  // documentation): the work area may have moved under the overlay.
+  if (message == WM_DISPLAYCHANGE) {
+    placeOverlay(window, IsWindow(gAppWindow) ? gAppWindow : nullptr);
+    return 0;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -105,5 +136,9 @@ void syncDesktopOverlay() {
   // No foreground window (a switch in progress) or the overlay itself: keep things as they are.
   if (foreground == nullptr || foreground == overlay) return;
   const bool shows = overlayShowsFor(windowText(foreground, kTitleBuffer), openedAddress(appState().Connection));
+  if (shows) {
+    gAppWindow = foreground;
+    placeOverlay(overlay, foreground);
+  }
   ShowWindow(overlay, shows ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
