@@ -146,6 +146,13 @@ void applyResult(Controller& controller, const PendingResult& pending) {
 
 }  // namespace
 
+void initController(Controller& controller, const std::string& dataFolder) {
+  controller.DataFolder = dataFolder;
+  Pair saved = loadPair(dataFolder);
+  std::lock_guard lock(controller.State.Mutex);
+  controller.State.Saved = std::move(saved);
+}
+
 void startScan(Controller& controller) { beginSearch(controller, std::nullopt); }
 
 void manualConnect(Controller& controller) {

@@ -80,6 +80,9 @@ struct Controller {
   std::string DataFolder;  // where savePair and appendLog write
 };
 
+// At start, before any task exists: where the record and the log live, and the remembered
+// register loaded from the record as the first search's hint.
+void initController(Controller& controller, const std::string& dataFolder);
 // "ANA KASAYA BAĞLAN / YENİDEN ARA", the start-up kick, checkConnection and a failed re-check.
 void startScan(Controller& controller);
 // "IP İLE BAĞLAN".

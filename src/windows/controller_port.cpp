@@ -60,7 +60,7 @@ void connectControllerPort(AppState& app) {
   // MainWnd is set before the first task starts and never changes afterwards.
   port.PostResult = [] { PostMessageW(appState().MainWnd, kScanStatusMsg, kResultReady, 0); };
   port.ReadAddressField = [] { return windowText(appState().IpEdit, kAddressFieldBuffer); };
-  port.OpenApp = [](const std::string& address) { return openApp(address); };
+  port.OpenApp = [](const std::string& address) { return launchEdge(address); };
   port.StartTask = [](std::function<void()> task) { return startTask(std::move(task)); };
   port.FindMain = [](const Context& context, const std::string& savedName, const std::string& savedIP) {
     return findMain(context, savedName, savedIP);

@@ -58,8 +58,9 @@ drv_ok "overlay over the waiter page" wait-window "$GUI_OVERLAY" 3000 visible >/
 drv_ok "another address" set-title "$GUI_EDGE_TITLE" 192.168.1.99 >/dev/null
 drv_ok "overlay hidden over another address" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
 reloads_before=$(lines_matching "$EDGE_EVENTS" ' reload ')
-error_ms=$(now_ms)
 drv_ok "error page" set-title 192.168.1.99 192.168.1.20 >/dev/null
+# From the moment the error page is in front (the driver's own start under Wine left out).
+error_ms=$(now_ms)
 drv_ok "overlay over the error page" wait-window "$GUI_OVERLAY" 3000 visible >/dev/null
 shot overlay-over-error-page
 gui_wait_lines_matching "$EDGE_EVENTS" ' reload ' $((reloads_before + 1)) 10
