@@ -135,10 +135,10 @@ expect_record KASA 192.168.1.20
 echo "register stopped: shown as lost after $lost_ms ms"
 
 # The register answers again from the moment register-sim listens: the watch's probe of the last
-# address (every 2 s while lost) finds it.
+# address (every 2 s while lost) finds it, or its discovery (every 3 s), whichever comes first.
 sim_up reg20 KASA
 log_mark
-wait_log "Connected 192\.168\.1\.20 $T_REMEMBERED" 10
+wait_log "Connected 192\.168\.1\.20 ($T_REMEMBERED|$T_PAIRED)" 10
 back_ms=$LOG_AT_MS
 [ "$back_ms" -le 2500 ] || lab_fail "the returning register was connected only after $back_ms ms"
 # Already opened for this address: no second launch, so the detail stays the connection's own.
