@@ -172,7 +172,7 @@ echo "register back at a new address: connected $new_ms ms after it answered, ol
 
 # ==== 4. the register moves to a new address under the same name ====
 gui_app_close
-# The record names the old address again, as it would after a restart elsewhere.
+# A waiter PC that was off while the register moved: its record still names the old address.
 pair_record KASA 192.168.1.20 >"$RECORD"
 lab_hosts_entry pc "192.168.1.30 KASA.local"
 discoveries=$(sim_count reg30 'discovery')
