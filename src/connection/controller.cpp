@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "connection/controller_calls.h"
 #include "connection/connection_log.h"
 #include "connection/pairing_record.h"
 #include "connection/time_limits.h"
@@ -16,26 +17,18 @@
 #include "discovery/selection.h"
 #include "texts/texts.h"
 
-namespace {
-
-// A port without its searcher or its probe is a programming error. Falling back to the real search
-// would let a test fixture that forgot a slot sweep real private networks from the test machine, so
-// the process ends here, loudly, before any traffic.
 [[noreturn]] void missingPortSlot(const char* slot) {
   std::fprintf(stderr, "ControllerPort.%s is empty: every port must fill it\n", slot);
   std::fflush(stderr);
   std::abort();
 }
 
-ScanResult searchFor(const ControllerPort& port, const Context& context, const Pair& saved) {
-  if (!port.FindMain) missingPortSlot("FindMain");
-  return port.FindMain(context, saved.Name, saved.IP);
-}
-
 bool answers(const ControllerPort& port, const Context& context, const std::string& address) {
   if (!port.VerifyPC) missingPortSlot("VerifyPC");
   return port.VerifyPC(context, address, kRegisterHttpPort);
 }
+
+namespace {
 
 // Queues a finished result for receiveStatus and clears Scanning under the one lock, then posts.
 // Queued, not overwritten: a search that starts in the gap before the UI thread applies this result
@@ -47,6 +40,11 @@ void finish(Controller& controller, PendingResult result) {
     controller.State.Scanning = false;
   }
   controller.Port.PostResult();
+}
+
+ScanResult searchFor(const ControllerPort& port, const Context& context, const Pair& saved) {
+  if (!port.FindMain) missingPortSlot("FindMain");
+  return port.FindMain(context, saved.Name, saved.IP);
 }
 
 // Starts the search or typed check that Scanning was set for. When no task can be had, it ends at
@@ -86,11 +84,19 @@ void beginSearch(Controller& controller, const std::optional<std::string>& reche
 }
 
 // Starts the waiter application for `address` and remembers it once Edge has started, so a failed
-// launch is tried again with the next result for that register.
+// launch is tried again with the next result for that register. Opened at a new address, the old
+// address's error page would stay behind for good (nothing reloads it into the waiter page), so
+// every window titled exactly the old address is closed, one log line each.
 void launchApp(Controller& controller, const std::string& address) {
   if (!controller.Port.OpenApp(address)) return;
-  std::lock_guard lock(controller.State.Mutex);
-  controller.State.OpenedIP = address;
+  std::string previous;
+  {
+    std::lock_guard lock(controller.State.Mutex);
+    previous = std::exchange(controller.State.OpenedIP, address);
+  }
+  if (previous.empty() || previous == address) return;
+  const int closed = controller.Port.CloseWindowsTitled(previous);
+  for (int i = 0; i < closed; ++i) appendLog(controller.DataFolder, "Closed stale window " + previous);
 }
 
 // The oldest result not yet applied, taken off the queue; nullopt when none waits.
@@ -114,11 +120,13 @@ void applyResult(Controller& controller, const PendingResult& pending) {
       state.Current = selected;
       state.Saved = selected;
       state.Connected = true;
+      state.Lost = false;
       // Written under the lock so that two results applied back to back leave the record of the later.
       savePair(controller.DataFolder, selected);
     } else {
       // Current and Saved stay: the next search starts again from the last remembered register.
       state.Connected = false;
+      state.Lost = true;
     }
     address = state.Current.IP;
     openedIP = state.OpenedIP;
@@ -137,6 +145,13 @@ void applyResult(Controller& controller, const PendingResult& pending) {
 }
 
 }  // namespace
+
+void initController(Controller& controller, const std::string& dataFolder) {
+  controller.DataFolder = dataFolder;
+  Pair saved = loadPair(dataFolder);
+  std::lock_guard lock(controller.State.Mutex);
+  controller.State.Saved = std::move(saved);
+}
 
 void startScan(Controller& controller) { beginSearch(controller, std::nullopt); }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "connection/controller_watch.h"
 #include "discovery/discovery.h"
 #include "os/context.h"
 
@@ -30,6 +31,8 @@ struct ConnState {
   Pair Saved;                         // the hint for the next search; loaded at start
   std::deque<PendingResult> Results;  // finished, waiting for receiveStatus, oldest first
   std::string OpenedIP;               // the address the waiter application was last opened for
+  bool Lost = false;                  // the last applied result had no address (never at start)
+  WatchTrack Watch;                   // the watch after a loss and over the error page
 };
 
 // What the controller needs of the window layer and of the network. Window functions are called on
@@ -57,6 +60,16 @@ struct ControllerPort {
   std::function<ScanResult(const Context&, const std::string& savedName, const std::string& savedIP)>
       FindMain;
   std::function<bool(const Context&, const std::string& address, int port)> VerifyPC;
+  // Sends the discovery datagram where the search sends its broadcasts and hands each offer, not yet
+  // verified, to `offer` as it comes, until the listening is over or the context ends. Background
+  // tasks only; must be filled like the two above.
+  std::function<void(const Context&, const std::function<void(const Pair&)>& offer)> Discover;
+  // Presses reload in the window last reported in front, if it still is in front and still titled
+  // exactly `address` (the error page); true when the key was sent. UI thread.
+  std::function<bool(const std::string& address)> ReloadErrorPage;
+  // Asks every top-level window titled exactly `address` (an old error page) to close; how many were
+  // asked. UI thread.
+  std::function<int(const std::string& address)> CloseWindowsTitled;
 };
 
 // Tasks keep a reference to their Controller, so it must outlive every task it started (the program
@@ -67,6 +80,9 @@ struct Controller {
   std::string DataFolder;  // where savePair and appendLog write
 };
 
+// At start, before any task exists: where the record and the log live, and the remembered
+// register loaded from the record as the first search's hint.
+void initController(Controller& controller, const std::string& dataFolder);
 // "ANA KASAYA BAĞLAN / YENİDEN ARA", the start-up kick, checkConnection and a failed re-check.
 void startScan(Controller& controller);
 // "IP İLE BAĞLAN".
@@ -80,6 +96,11 @@ void receiveStatus(Controller& controller);
 // "UYGULAMAYI AÇ" (UI thread): opens the waiter application for the connected register, or warns
 // that there is none yet.
 void openApp(Controller& controller);
+// Every overlay tick (UI thread), with the foreground window's title as the window layer read it:
+// starts the watch's probe and discovery when they are due (controller_watch.h), and reloads the
+// error page in front once its register answered. A lost register found again is applied through
+// the usual posted result; one log line per reload.
+void watchRegister(Controller& controller, const std::string& foregroundTitle, Clock::time_point now);
 // The address the waiter application was last opened for; empty before the first launch. For the
 // overlay, which also shows over the browser's error page, titled with just this address.
 std::string openedAddress(Controller& controller);

@@ -45,6 +45,10 @@ bool overlayTitleMatches(std::string_view utf8Title) {
   return upper.find(kWaiterTitleMarker) != std::string::npos;
 }
 
+bool isErrorPageTitle(std::string_view utf8Title, std::string_view openedIP) {
+  return !openedIP.empty() && utf8Title == openedIP;
+}
+
 bool overlayShowsFor(std::string_view utf8Title, std::string_view openedIP) {
-  return overlayTitleMatches(utf8Title) || (!openedIP.empty() && utf8Title == openedIP);
+  return overlayTitleMatches(utf8Title) || isErrorPageTitle(utf8Title, openedIP);
 }

@@ -104,7 +104,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view contents) {
   if (!file.valid()) return false;
   const bool written = writeAll(file.Value, contents) && FlushFileBuffers(file.Value) != 0;
   // MOVEFILE_WRITE_THROUGH: return only once the rename is on the disk too.
-  if (!file.release() || !written ||
+  if (!file.close() || !written ||
       !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temporary.c_str());
     return false;
@@ -118,7 +118,7 @@ bool appendToFile(const std::string& path, std::string_view text) {
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   const bool written = writeAll(file.Value, text);
-  return file.release() && written;
+  return file.close() && written;
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {

@@ -1,5 +1,5 @@
 // The owner of one Win32 HANDLE, for the Windows backends and the Windows shell: closed when it goes
-// out of scope, or earlier by release() where the close itself can fail and must be checked.
+// out of scope, or earlier by close() where the close itself can fail and must be checked.
 #pragma once
 
 #include <windows.h>
@@ -10,11 +10,11 @@ struct ScopedHandle {
   explicit ScopedHandle(HANDLE value) : Value(value == nullptr ? INVALID_HANDLE_VALUE : value) {}
   ScopedHandle(const ScopedHandle&) = delete;
   ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ~ScopedHandle() { release(); }
+  ~ScopedHandle() { close(); }
 
   bool valid() const { return Value != INVALID_HANDLE_VALUE; }
   // Closes the handle now; false when CloseHandle fails. Nothing is left to close afterwards.
-  bool release() {
+  bool close() {
     if (!valid()) return true;
     const bool ok = CloseHandle(Value) != 0;
     Value = INVALID_HANDLE_VALUE;

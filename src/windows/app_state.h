@@ -1,5 +1,5 @@
 // The program's one instance state: the window handles, the data folder and the connection
-// controller, plus the private message that tasks post to the main window.
+// controller.
 #pragma once
 
 #include <windows.h>
@@ -7,12 +7,7 @@
 #include <string>
 
 #include "connection/controller.h"
-
-// Posted to the main window (lParam 0). wParam kStartScanRequest asks for startScan; any other
-// wParam (tasks post kResultReady) means a result waits for receiveStatus.
-inline constexpr UINT kScanStatusMsg = WM_APP + 3;
-inline constexpr WPARAM kResultReady = 1;
-inline constexpr WPARAM kStartScanRequest = 2;
+#include "windows/window_ids.h"
 
 // Handles are written on the UI thread: the main window's in WM_CREATE, before any task starts, so
 // tasks may read MainWnd, StatusLabel and DetailLabel; OverlayWnd is touched on the UI thread only.

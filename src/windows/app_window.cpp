@@ -1,10 +1,10 @@
 // Program start and the main window: data folder and remembered register, the single-instance
-// guard, the window class, the ten controls, the two timers, the one-shot start-up timer and the message loop.
+// guard, the window class, the ten controls, its five timers (rescan, overlay and watch, the
+// one-shot start-up kick, and the network comparison and settle of network_events) and the message loop.
 #include "windows/app_window.h"
 
 
 #include "connection/data_folder.h"
-#include "connection/pairing_record.h"
 #include "connection/time_limits.h"
 #include "os/files.h"
 #include "os/wide_text.h"
@@ -13,6 +13,7 @@
 #include "windows/controller_port.h"
 #include "windows/crash_handler_win.h"
 #include "windows/dpi_scale.h"
+#include "windows/error_page.h"
 #include "windows/launcher.h"
 #include "windows/network_events.h"
 #include "windows/overlay.h"
@@ -28,12 +29,9 @@ constexpr int kWindowHeight = 470;
 constexpr int kCentreOffsetX = 325;
 constexpr int kCentreOffsetY = 240;
 
-constexpr UINT_PTR kRescanTimer = 1;
-constexpr UINT_PTR kOverlayTimer = 2;
 constexpr UINT kOverlayMillis = 500;
 // The start-up kick: one shot, long enough for the window to be on screen before the first search
 // changes its texts. A timer keeps the first search on the UI thread without a task that only sleeps.
-constexpr UINT_PTR kStartupTimer = 3;
 constexpr UINT kStartupMillis = 300;
 
 // One child control of the main window; Slot names the AppState handle that keeps it, if any.
@@ -74,8 +72,12 @@ bool handedOverToRunningInstance() {
     return false;
   }
   if (const HWND running = FindWindowW(kMainWindowClass, nullptr)) {
-    ShowWindow(running, SW_RESTORE);
-    SetForegroundWindow(running);
+    // SW_RESTORE brings a minimised window back, but it also makes a maximised one normal-sized
+    // again (ShowWindow, Microsoft documentation), so it is used only while the window is minimised.
+    if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
+    // While a warning box is open the main window is disabled; GetLastActivePopup gives the box (or
+    // the window itself when it owns none), which is what the user has to answer first.
+    SetForegroundWindow(GetLastActivePopup(running));
   }
   return true;
 }
@@ -134,6 +136,7 @@ LRESULT onTimer(WPARAM timer) {
   AppState& app = appState();
   if (timer == kOverlayTimer) {
     syncDesktopOverlay();
+    watchForeground();
   } else if (timer == kNetworkPollTimer) {
     lookAtNetwork(app.MainWnd, false);
   } else if (timer == kNetworkSettleTimer) {
@@ -141,9 +144,10 @@ LRESULT onTimer(WPARAM timer) {
   } else if (timer == kStartupTimer) {
     KillTimer(app.MainWnd, kStartupTimer);
     startScan(app.Connection);
-  } else {
+  } else if (timer == kRescanTimer) {
     checkConnection(app.Connection);
   }
+  // Any other id is not ours to answer.
   return 0;
 }
 
@@ -240,8 +244,7 @@ void run() {
   AppState& app = appState();
   app.DataFolder = appFolder();
   createDirectories(app.DataFolder);  // a failure is fine here: every write tries again
-  app.Connection.DataFolder = app.DataFolder;
-  app.Connection.State.Saved = loadPair(app.DataFolder);  // no task exists yet, so no lock
+  initController(app.Connection, app.DataFolder);
   connectControllerPort(app);
 
   if (handedOverToRunningInstance()) return;

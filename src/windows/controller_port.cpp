@@ -6,20 +6,39 @@
 #include <thread>
 #include <utility>
 
+#include "discovery/scan_targets.h"
 #include "discovery/search.h"
-#include "os/wide_text.h"
+#include "discovery/udp_find.h"
+#include "os/bounded_queue.h"
+#include "os/task_group.h"
+#include "windows/error_page.h"
 #include "windows/launcher.h"
 #include "windows/window_text.h"
+#include "windows/window_title.h"
 
 namespace {
 
 constexpr int kAddressFieldBuffer = 80;  // GetWindowTextW units: at most 79 characters are read
 
-std::string readAddressField() {
-  wchar_t buffer[kAddressFieldBuffer] = {};
-  const int length = GetWindowTextW(appState().IpEdit, buffer, kAddressFieldBuffer);
-  if (length <= 0) return {};
-  return toUtf8(std::wstring_view(buffer, static_cast<size_t>(length)));
+// Offers are few (one per broadcast address and register); more than this wait for room.
+constexpr std::size_t kOfferQueue = 32;
+
+// The discovery datagram to the broadcast addresses the search uses, and none of its host
+// addresses: the watch repeats only the cheap half of the exchange. The offers are handed on as
+// they come, while udpFind still listens, so a register that answers is taken at once.
+void discoverOffers(const Context& context, const std::function<void(const Pair&)>& offer) {
+  const ScanTargets targets = networkIPs();
+  if (targets.broadcasts.empty()) return;
+  BoundedQueue<Pair> offers(kOfferQueue);
+  TaskGroup listener;
+  if (!listener.start([&] {
+        udpFind(context, targets.broadcasts, {}, offers);
+        offers.close();
+      })) {
+    return;
+  }
+  while (auto next = offers.pop()) offer(*next);
+  listener.joinAll();
 }
 
 }  // namespace
@@ -40,8 +59,8 @@ void connectControllerPort(AppState& app) {
   port.ShowWarning = [](const std::string& text) { winMessage(text); };
   // MainWnd is set before the first task starts and never changes afterwards.
   port.PostResult = [] { PostMessageW(appState().MainWnd, kScanStatusMsg, kResultReady, 0); };
-  port.ReadAddressField = [] { return readAddressField(); };
-  port.OpenApp = [](const std::string& address) { return openApp(address); };
+  port.ReadAddressField = [] { return windowText(appState().IpEdit, kAddressFieldBuffer); };
+  port.OpenApp = [](const std::string& address) { return launchEdge(address); };
   port.StartTask = [](std::function<void()> task) { return startTask(std::move(task)); };
   port.FindMain = [](const Context& context, const std::string& savedName, const std::string& savedIP) {
     return findMain(context, savedName, savedIP);
@@ -49,4 +68,9 @@ void connectControllerPort(AppState& app) {
   port.VerifyPC = [](const Context& context, const std::string& address, int httpPort) {
     return verifyPC(context, address, httpPort);
   };
+  port.Discover = [](const Context& context, const std::function<void(const Pair&)>& offer) {
+    discoverOffers(context, offer);
+  };
+  port.ReloadErrorPage = [](const std::string& address) { return reloadErrorPage(address); };
+  port.CloseWindowsTitled = [](const std::string& address) { return closeWindowsTitled(address); };
 }

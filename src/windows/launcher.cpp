@@ -32,6 +32,29 @@ std::string systemErrorText(DWORD error) {
   return utf8;
 }
 
+// The attribute list that lets the child inherit exactly `handles` and nothing else we hold.
+// PROC_THREAD_ATTRIBUTE_HANDLE_LIST names the handles the child inherits, each of which must itself
+// be inheritable (UpdateProcThreadAttribute, Microsoft documentation); CreateProcessW reads it from
+// STARTUPINFOEXW with EXTENDED_STARTUPINFO_PRESENT. The handle array must outlive the list's use.
+struct InheritOnly {
+  std::vector<unsigned char> Storage;
+  LPPROC_THREAD_ATTRIBUTE_LIST List = nullptr;
+
+  bool init(HANDLE* handles, std::size_t count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);  // fails by design, giving the size
+    Storage.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(Storage.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) return false;
+    List = list;
+    return UpdateProcThreadAttribute(List, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, count * sizeof(HANDLE),
+                                     nullptr, nullptr) != 0;
+  }
+  ~InheritOnly() {
+    if (List != nullptr) DeleteProcThreadAttributeList(List);
+  }
+};
+
 // Starts the program with the command line and returns at once; false with the error code when
 // it could not be started. Edge gets the null device for its standard handles (it has no console
 // to write to) and our environment and folder; its process and thread handles are let go at once,
@@ -45,24 +68,31 @@ bool startDetached(const std::string& program, const std::string& commandLine, D
     error = GetLastError();
     return false;
   }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullDevice.Value;
-  startup.hStdOutput = nullDevice.Value;
-  startup.hStdError = nullDevice.Value;
-  // The standard handles only reach the child when handles are inherited. Our sockets are opened
-  // non-inheritable, so the null device is all Edge gets from us.
-  const std::wstring application = toWide(program);
-  std::wstring line = toWide(commandLine);  // CreateProcessW may write into the command line
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  // The standard handles only reach the child when handles are inherited; the list keeps that to
+  // the null device, whatever else of ours happens to be inheritable at this moment.
+  HANDLE inherited[] = {nullDevice.Value};
+  InheritOnly only;
+  if (!only.init(inherited, 1)) {
     error = GetLastError();
     return false;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof(startup);
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nullDevice.Value;
+  startup.StartupInfo.hStdOutput = nullDevice.Value;
+  startup.StartupInfo.hStdError = nullDevice.Value;
+  startup.lpAttributeList = only.List;
+  const std::wstring application = toWide(program);
+  std::wstring line = toWide(commandLine);  // CreateProcessW may write into the command line
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                      nullptr, nullptr, &startup.StartupInfo, &process)) {
+    error = GetLastError();
+    return false;
+  }
+  ScopedHandle(process.hThread).close();
+  ScopedHandle(process.hProcess).close();
   return true;
 }
 
@@ -70,7 +100,7 @@ bool startDetached(const std::string& program, const std::string& commandLine, D
 
 std::string edgePath() { return firstExistingEdge(edgeCandidates(edgeRootsFromEnvironment())); }
 
-bool openApp(const std::string& ip) {
+bool launchEdge(const std::string& ip) {
   AppState& app = appState();
   const std::string edge = edgePath();
   if (edge.empty()) {

@@ -11,4 +11,4 @@ std::string edgePath();
 // it, and tells whether it started. Warns when Edge is missing or the start fails (and logs the
 // latter); on success makes sure the overlay exists, shows the sign-in hint and logs the URL. The
 // controller decides when to call it and remembers the address. UI thread only.
-bool openApp(const std::string& ip);
+bool launchEdge(const std::string& ip);

@@ -5,10 +5,7 @@
 
 #include <windows.h>
 
-// Posted to the main window by the system's notification threads (lParam and wParam 0).
-inline constexpr UINT kNetworkChangedMsg = WM_APP + 4;
-inline constexpr UINT_PTR kNetworkPollTimer = 4;
-inline constexpr UINT_PTR kNetworkSettleTimer = 5;
+#include "windows/window_ids.h"
 
 // Takes the current address set as the start, asks the system for change notifications and starts
 // the comparison timer (every second without notifications, every 10 s as a safety net with them).

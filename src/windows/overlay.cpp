@@ -3,16 +3,17 @@
 #include "windows/overlay.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <string>
 
 #include "connection/connection_log.h"
+#include "connection/overlay_place.h"
 #include "connection/overlay_title.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
 #include "windows/app_state.h"
 #include "windows/dpi_scale.h"
 #include "windows/window_class.h"
+#include "windows/window_title.h"
 
 namespace {
 
@@ -35,20 +36,35 @@ bool registerOverlayClass(HINSTANCE instance) {
   return true;
 }
 
+// The window the overlay was last shown over; its monitor is where the overlay goes again after a
+// display change. UI thread only.
+HWND gAppWindow = nullptr;
+
+// The overlay on the work area of the monitor that shows `appWindow` (the primary monitor without
+// one), moved only when it is elsewhere. MonitorFromWindow gives the monitor with the largest
+// intersection with the window, or the nearest one (MONITOR_DEFAULTTONEAREST); MONITORINFO.rcWork
+// is that monitor's work area in virtual-screen coordinates, negative left of the primary
+// monitor (GetMonitorInfo, MONITORINFO, Microsoft documentation).
+void placeOverlay(HWND overlay, HWND appWindow) {
+  const HMONITOR monitor = appWindow != nullptr ? MonitorFromWindow(appWindow, MONITOR_DEFAULTTONEAREST)
+                                                : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return;
+  const RECT& work = info.rcWork;
+  const ScreenPoint place =
+      overlayPlace({work.left, work.top, work.right, work.bottom}, scaled(kOverlayRightGap), scaled(kOverlayTop));
+  RECT now{};
+  if (GetWindowRect(overlay, &now) && now.left == place.X && now.top == place.Y) return;
+  SetWindowPos(overlay, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Windows+D: the shell shows the desktop (and brings the windows back on a second press).
 void sendShowDesktopChord() {
   keybd_event(VK_LWIN, 0, 0, 0);
   keybd_event('D', 0, 0, 0);
   keybd_event('D', 0, KEYEVENTF_KEYUP, 0);
   keybd_event(VK_LWIN, 0, KEYEVENTF_KEYUP, 0);
-}
-
-// The window's title as UTF-8, at most 255 UTF-16 units of it, up to its first NUL.
-std::string windowTitle(HWND window) {
-  wchar_t buffer[kTitleBuffer] = {};
-  const int length = GetWindowTextW(window, buffer, kTitleBuffer);
-  if (length <= 0) return {};
-  return toUtf8(std::wstring_view(buffer, wcsnlen(buffer, static_cast<size_t>(length))));
 }
 
 }  // namespace
@@ -61,7 +77,8 @@ void ensureDesktopOverlay() {
     appendLog(app.DataFolder, "Desktop button class could not be registered");
     return;
   }
-  // Lengths in 96-DPI pixels, scaled to the session's DPI like the main window's.
+  // Lengths in 96-DPI pixels, scaled to the session's DPI like the main window's. Created on the
+  // primary monitor; each showing moves it to the waiter application's monitor.
   const int x = std::max(0, GetSystemMetrics(SM_CXSCREEN) - scaled(kOverlayRightGap));
   const int width = scaled(kOverlayWidth);
   const int height = scaled(kOverlayHeight);
@@ -103,6 +120,12 @@ LRESULT onOverlayButton() {
 LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) return onOverlayDestroy(window);
   if (message == WM_COMMAND && LOWORD(wParam) == kOverlayButtonId) return onOverlayButton();
+  // WM_DISPLAYCHANGE goes to every top-level window after the resolution changed (Microsoft
+  // documentation): the work area may have moved under the overlay.
+  if (message == WM_DISPLAYCHANGE) {
+    placeOverlay(window, IsWindow(gAppWindow) ? gAppWindow : nullptr);
+    return 0;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -112,6 +135,10 @@ void syncDesktopOverlay() {
   const HWND foreground = GetForegroundWindow();
   // No foreground window (a switch in progress) or the overlay itself: keep things as they are.
   if (foreground == nullptr || foreground == overlay) return;
-  const bool shows = overlayShowsFor(windowTitle(foreground), openedAddress(appState().Connection));
+  const bool shows = overlayShowsFor(windowText(foreground, kTitleBuffer), openedAddress(appState().Connection));
+  if (shows) {
+    gAppWindow = foreground;
+    placeOverlay(overlay, foreground);
+  }
   ShowWindow(overlay, shows ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

@@ -13,7 +13,7 @@ CRASHER=$GUI_BIN/crash.exe
 [ -f "$CRASHER" ] || lab_fail "crash.exe not built in $GUI_BIN"
 LOG=$GUI_DATA/baglanti.log
 DUMPS_ERE='^EkKullanici-[0-9]{8}-[0-9]{6}\.dmp$'
-CONNECTED_ERE="^[0-9-]{10} [0-9:]{8} Connected $REGISTER $T_REMEMBERED\$"
+CONNECTED_ERE="^[0-9-]{10} [0-9:]{8} Connected $REGISTER $T_MSG_REMEMBERED_ADDRESS\$"
 
 # The register is remembered, so each instance connects with its first probe.
 lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
@@ -63,7 +63,7 @@ PY
 }
 
 gui_app_start
-drv_ok "first instance connected" wait-text "$GUI_STATUS" "$T_CONNECTED$REGISTER" 30000 >/dev/null
+drv_ok "first instance connected" wait-text "$GUI_STATUS" "$T_STATUS_CONNECTED_PREFIX$REGISTER" 30000 >/dev/null
 # A restart needs a minute of run; the instance started before it connected.
 pause 61
 
@@ -81,7 +81,7 @@ check_dump "$GUI_DATA/$dump" "$(json_get "$first" thread)" "$(json_get "$first" 
 gui_app_wait_exit 10
 [ "$GUI_APP_STATUS" -ne 0 ] || lab_fail "the crashed instance ended with status 0"
 gui_wait_lines_matching "$LOG" "$CONNECTED_ERE" 2 $((crash_at + 15 - SECONDS))
-drv_ok "new instance connected" wait-text "$GUI_STATUS" "$T_CONNECTED$REGISTER" 5000 >/dev/null
+drv_ok "new instance connected" wait-text "$GUI_STATUS" "$T_STATUS_CONNECTED_PREFIX$REGISTER" 5000 >/dev/null
 echo "crash after a minute: dump, log lines and a new instance connected in $((SECONDS - crash_at)) s"
 
 # --- a second crash within a minute of the restart: a dump and a log line, and no restart ---

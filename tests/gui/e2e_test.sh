@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # End-to-end GUI scenarios of the automatic search, run one after another on the same waiter PC:
-# the first sweep, a restart on the remembered address, a lost and returning register, a register
-# that moved to a new address, two registers with no record, and a damaged or empty record.
+# the first sweep, a restart on the remembered address, a lost register coming back at its address
+# and then at a new one, a register that moved to a new address, two registers with no record, and
+# a damaged or empty record.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
 gui_lab reg20 192.168.1.20/24 reg30 192.168.1.30/24
 
+# The stand-in Edge windows look at their register every second and fall onto the error page while
+# it does not answer, as the real engine's page does; their launches, error pages, reloads and
+# closes go to EDGE_EVENTS.
+export EK_FAKE_EDGE_POLL_MS=1000
+EDGE_EVENTS=$(dirname "$GUI_EDGE_LOG")/msedge-events.log
 LOG=$GUI_DATA/baglanti.log
 RECORD=$GUI_DATA/AnaKasa.json
 
@@ -115,7 +121,8 @@ expect_opened 192.168.1.20 2
 shot restart-remembered
 echo "restart: remembered address connected in $REMEMBERED_MS ms (from the program's start)"
 
-# ==== 3. the register stops while connected, then comes back at the same address ====
+# ==== 3. the register stops while connected, then comes back at the same address; stops again and
+# comes back at a new address ====
 sim_down reg20
 log_mark
 wait_log "Not connected $(ere "$T_MSG_NONE_FOUND")" 32
@@ -127,30 +134,53 @@ shot_main register-lost
 expect_record KASA 192.168.1.20
 echo "register stopped: shown as lost after $lost_ms ms"
 
+# The register answers again from the moment register-sim listens: the watch's probe of the last
+# address (every 2 s while lost) finds it, or its discovery (every 3 s), whichever comes first.
 sim_up reg20 KASA
 log_mark
-# The next tick's search finds the remembered address; a search already sweeping when the
-# register came back may find it there instead, by its name.
-wait_log "Connected 192\.168\.1\.20 (Kayıtlı ana kasa bulundu|Eşleştirilmiş ana kasa bulundu)" 32
+wait_log "Connected 192\.168\.1\.20 ($T_MSG_REMEMBERED_ADDRESS|$T_MSG_PAIRED_FOUND)" 10
 back_ms=$LOG_AT_MS
-[ "$back_ms" -le 30000 ] || lab_fail "the returning register was connected only after $back_ms ms"
+[ "$back_ms" -le 2500 ] || lab_fail "the returning register was connected only after $back_ms ms"
 # Already opened for this address: no second launch, so the detail stays the connection's own.
 gui_expect_texts "register back" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" "$T_DETAIL_CONNECTED"
 [ "$(log_count 'Opened .*')" -eq 0 ] || lab_fail "the application was opened again: $(log_since)"
 edge_starts_are 2 || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
 shot_main register-back
-echo "register back: connected again after $back_ms ms, no second launch"
+echo "register back: connected again $back_ms ms after it answered, no second launch"
+
+# ---- lost again, then back at a new address that answers discovery ----
+sim_down reg20
+log_mark
+wait_log "Not connected $(ere "$T_MSG_NONE_FOUND")" 32
+# Both Edge windows opened for 192.168.1.20 show its error page by now (they look every second).
+gui_wait_lines_matching "$EDGE_EVENTS" ' error 192\.168\.1\.20$' 2 5
+sim_up reg30 KASA
+log_mark
+wait_log "Connected 192\.168\.1\.30 $T_MSG_PAIRED_FOUND" 10
+new_ms=$LOG_AT_MS
+[ "$new_ms" -le 3500 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
+expect_opened 192.168.1.30 3
+expect_record KASA 192.168.1.30
+# The old address's error pages are closed, each with a log line; the new window stays.
+gui_wait_lines_matching "$EDGE_EVENTS" ' close 192\.168\.1\.20$' 2 5
+[ "$(log_count 'Closed stale window 192\.168\.1\.20')" -eq 2 ] ||
+  lab_fail "expected two closed windows in the log: $(log_since)"
+drv_ok "old error pages gone" wait-window 192.168.1.20 3000 absent >/dev/null
+! grep -q ' close 192\.168\.1\.30$' "$EDGE_EVENTS" || lab_fail "the new window was closed: $(cat "$EDGE_EVENTS")"
+shot register-new-address
+echo "register back at a new address: connected $new_ms ms after it answered, old error pages closed"
 
 # ==== 4. the register moves to a new address under the same name ====
 gui_app_close
-sim_down reg20
-sim_up reg30 KASA
+# A waiter PC that was off while the register moved: its record still names the old address.
+pair_record KASA 192.168.1.20 >"$RECORD"
 lab_hosts_entry pc "192.168.1.30 KASA.local"
+discoveries=$(sim_count reg30 'discovery')
 app_start
 wait_log "Connected 192\.168\.1\.30 Ana kasa yeni IP adresinden bulundu" 20
 moved_ms=$LOG_AT_MS
-[ "$(sim_count reg30 'discovery')" -eq 0 ] || lab_fail "a sweep ran although the name resolved"
-expect_opened 192.168.1.30 3
+[ "$(sim_count reg30 'discovery')" -eq "$discoveries" ] || lab_fail "a sweep ran although the name resolved"
+expect_opened 192.168.1.30 4
 expect_record KASA 192.168.1.30
 shot register-moved
 echo "register moved: found by name in $moved_ms ms"
@@ -163,11 +193,11 @@ app_start
 wait_log "Not connected $(ere "$T_MSG_SEVERAL_FOUND")" 40
 gui_expect_texts "two registers" "$T_STATUS_NOT_CONNECTED" "$T_MSG_SEVERAL_FOUND"
 [ ! -e "$RECORD" ] || lab_fail "a record was written without a choice: $(cat "$RECORD")"
-edge_starts_are 3 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
+edge_starts_are 4 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
 shot two-registers
 gui_type_address 192.168.1.20 wait-text "$GUI_STATUS" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" 6000 >/dev/null
 wait_log "Connected 192\.168\.1\.20 $T_MSG_MANUAL_CONFIRMED" 5
-expect_opened 192.168.1.20 4
+expect_opened 192.168.1.20 5
 expect_record "" 192.168.1.20
 out=$(drv message-box 1000) && lab_fail "a warning box came with the typed address: $out"
 shot two-registers-typed
@@ -175,7 +205,7 @@ echo "two registers: the typed address connected (attempt $GUI_TYPE_ATTEMPT)"
 
 # ==== 6. a damaged or an empty record: the search runs as without one and rewrites it ====
 sim_down reg30
-edge_count=4
+edge_count=5
 declare -A BAD_RECORDS=([cut-short]=$'{\n  "machineName": "KA' [empty]="")
 for kind in cut-short empty; do
   gui_app_close

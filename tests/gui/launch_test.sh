@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # GUI scenarios of the waiter application's launch when Edge is missing, hidden behind a folder of its
 # name, or cannot start; then, with a working Edge, the back-to-desktop button made again after it
-# was destroyed, and "UYGULAMAYI AÇ" after the connection was lost.
+# was destroyed, a second start while a warning is open, and "UYGULAMAYI AÇ" after the connection
+# was lost.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
@@ -81,6 +82,18 @@ then_folder_first() {
   wait "${SIM_PID[@]}" 2>/dev/null || true
   out=$(gui_type_address 192.168.1.99 message-box 10000 --keep)
   expect_json "typed address without a server" "$out" text starts "$T_MSG_MANUAL_FAILED"
+  # A second start while the box is open and the main window maximised behind Edge: the window
+  # comes forward still maximised, the box still open. (Which of the two comes forward cannot be
+  # seen here: Wine 8's GetLastActivePopup answers with the owner itself once another program's
+  # window was active, where Windows gives the box.)
+  drv_ok "maximise" maximize "$GUI_MAIN" >/dev/null
+  drv_ok "Edge in front" foreground "$GUI_EDGE_TITLE" >/dev/null
+  lab_wine pc "$GUI_APP" 2>>"$LAB_DIR/app.log" || lab_fail "the second instance exited with $?"
+  out=$(drv_ok "the main window after a second start" window "$GUI_MAIN")
+  expect_json "the main window after a second start" "$out" zoomed eq true iconic eq false
+  drv_ok "the box after a second start" message-box 2000 --keep >/dev/null
+  drv_ok "restore" restore "$GUI_MAIN" >/dev/null
+  echo "second start with a warning open: the window still maximised: ok"
   drv_ok "close the warning" message-box 2000 >/dev/null
   drv_ok "open after the connection was lost" click "$GUI_OPEN_APP_BUTTON" >/dev/null
   out=$(drv_ok "open after the connection was lost" message-box 5000)

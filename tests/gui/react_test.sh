@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # GUI scenarios of the program reacting at once instead of at the next 15 s tick: the link comes up
 # after the start, the PC moves to another /24, the computer wakes from sleep; the back-to-desktop
-# button over the browser's error page of the opened address; and a quiet minute with no change
-# bringing no extra request or log line. Each event is made right after a tick, so that what follows
+# button over the browser's error page of the opened address, and that page reloaded once the
+# register answers; and a quiet minute with no change bringing no extra request or log line. Each event is made right after a tick, so that what follows
 # within 3 s is the reaction and not the next tick.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
@@ -17,6 +17,7 @@ LOG=$GUI_DATA/baglanti.log
 SIM_LOG=$LAB_DIR/sim.log
 NO_ADDRESS="Bu bilgisayarda etkin bir özel yerel ağ adresi yok"
 WM_POWERBROADCAST=0x218
+EDGE_EVENTS=$(dirname "$GUI_EDGE_LOG")/msedge-events.log
 
 now_ms() { date +%s%3N; }
 lines_matching() { count_lines "$1" "$2" && echo "$LINE_COUNT"; }
@@ -50,16 +51,26 @@ next_line "$LOG" '^.{20}Connected 192\.168\.1\.20 ' 15
 within_ms "link up -> Connected" "$up_ms" 3000
 gui_wait_lines "$GUI_EDGE_LOG" 1 10
 
-# --- the button over the error page of the opened address, and over no other address ---
+# --- the button over the error page of the opened address, and over no other address; the error
+# page in front of an answering register reloaded (F5 to the stand-in Edge) within 3 s ---
 drv_ok "Edge in front" foreground "$GUI_EDGE_TITLE" >/dev/null
 drv_ok "overlay over the waiter page" wait-window "$GUI_OVERLAY" 3000 visible >/dev/null
 drv_ok "another address" set-title "$GUI_EDGE_TITLE" 192.168.1.99 >/dev/null
 drv_ok "overlay hidden over another address" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
+reloads_before=$(lines_matching "$EDGE_EVENTS" ' reload ')
 drv_ok "error page" set-title 192.168.1.99 192.168.1.20 >/dev/null
+# From the moment the error page is in front (the driver's own start under Wine left out).
+error_ms=$(now_ms)
 drv_ok "overlay over the error page" wait-window "$GUI_OVERLAY" 3000 visible >/dev/null
 shot overlay-over-error-page
-drv_ok "waiter page again" set-title 192.168.1.20 "$GUI_EDGE_TITLE" >/dev/null
-echo "overlay over the opened address's error page only: ok"
+gui_wait_lines_matching "$EDGE_EVENTS" ' reload ' $((reloads_before + 1)) 10
+within_ms "error page in front -> reloaded" "$error_ms" 3000
+drv_ok "waiter page after the reload" wait-window "$GUI_EDGE_TITLE" 3000 foreground >/dev/null
+[ "$(lines_matching "$EDGE_EVENTS" ' reload ')" -eq $((reloads_before + 1)) ] ||
+  lab_fail "reloads other than the error page's: $(cat "$EDGE_EVENTS")"
+[ "$(lines_matching "$LOG" '^.{20}Reloaded error page 192\.168\.1\.20$')" -eq 1 ] ||
+  lab_fail "no one log line for the reload: $(cat "$LOG")"
+echo "overlay over the opened address's error page only, the page reloaded: ok"
 
 # --- waking from sleep: a re-check at once, for both resume events (the time includes starting the
 # driver under Wine, half a second or more) ---

@@ -129,6 +129,19 @@ class ControllerTest : public ::testing::Test {
       recordCall({"verify", "", address, portNumber, budgetOf(context), context});
       return Answering(address);
     };
+    port.Discover = [this](const Context& context, const std::function<void(const Pair&)>& offer) {
+      recordCall({"discover", "", "", 0, budgetOf(context), context});
+      for (const Pair& each : Offers) offer(each);
+    };
+    port.ReloadErrorPage = [this](const std::string& address) {
+      record({"reload", address, "", {}});
+      return true;
+    };
+    port.CloseWindowsTitled = [this](const std::string& address) {
+      std::lock_guard lock(Mutex);
+      CloseRequests.push_back(address);
+      return StaleWindows;
+    };
   }
 
   void TearDown() override { joinAll(); }
@@ -278,6 +291,31 @@ class ControllerTest : public ::testing::Test {
     receiveStatus(Ctl);
   }
 
+  // Connected to kKasa (the application opened for it), then a search that finds nothing: lost.
+  void loseAfterConnecting() {
+    connectBySearch(kKasa);
+    SearchAnswer = [](const Pair&) { return nothing(kNothingFound); };
+    startScan(Ctl);
+    ASSERT_TRUE(runQueuedTask());
+    receiveStatus(Ctl);
+    takeEvents();
+    takeCalls();
+  }
+
+  // The kinds and addresses of the network calls since the last take, as "verify 192.168.1.20".
+  std::vector<std::string> callsMade() {
+    std::vector<std::string> made;
+    for (const NetworkCall& call : takeCalls()) made.push_back(call.Kind + (call.Address.empty() ? "" : " " + call.Address));
+    return made;
+  }
+
+  // One watch tick at `at` with this foreground title, and every task it started run to its end.
+  void watchTick(Clock::time_point at, const std::string& title = "VELMOR RESTORAN - Garson") {
+    watchRegister(Ctl, title, at);
+    while (runQueuedTask()) {
+    }
+  }
+
   ScratchFolder Folder;
   Controller Ctl;
 
@@ -288,6 +326,8 @@ class ControllerTest : public ::testing::Test {
   };
   std::function<bool(const std::string& address)> Answering = [](const std::string&) { return false; };
   std::function<void()> DuringWarning;
+  std::vector<Pair> Offers;  // what the discovery stand-in hears, in order
+  int StaleWindows = 0;      // how many windows the close stand-in finds titled with an address
   bool LaunchSucceeds = true;
   bool TasksStart = true;  // false: StartTask refuses, as when the system has no thread to give
   bool CheckLock = true;
@@ -296,6 +336,7 @@ class ControllerTest : public ::testing::Test {
   std::mutex Mutex;  // guards what follows
   std::vector<Event> Events;
   std::vector<NetworkCall> Calls;
+  std::vector<std::string> CloseRequests;
   std::deque<std::function<void()>> Queued;
   std::vector<std::thread> Threads;
   std::atomic<int> Posts{0};
@@ -906,3 +947,125 @@ TEST_F(ControllerTest, CheckWhileConnectedWaitsForARunningSearch) {
 }
 
 }  // namespace
+
+// After a loss the last address is probed every 2 s and discovery sent every 3 s, one of each at a
+// time; the answer connects at once; nothing is sent while connected or before the first result.
+TEST_F(ControllerTest, WatchAfterALossProbesTheLastAddressUntilItAnswers) {
+  const Clock::time_point t0 = Clock::now();
+  watchTick(t0);
+  EXPECT_TRUE(callsMade().empty()) << "before any result";
+
+  loseAfterConnecting();
+  // Both started, neither finished: a later tick starts no second one.
+  watchRegister(Ctl, "", t0);
+  EXPECT_EQ(queuedTasks(), 2u);
+  watchRegister(Ctl, "", t0 + Millis(10000));
+  EXPECT_EQ(queuedTasks(), 2u);
+  while (runQueuedTask()) {
+  }
+  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover"}));
+  EXPECT_EQ(posts(), 2) << "the two results of loseAfterConnecting only";
+
+  const Clock::time_point t1 = t0 + Millis(20000);
+  watchTick(t1);
+  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover"}));
+  watchTick(t1 + Millis(1500));
+  EXPECT_TRUE(callsMade().empty());
+  watchTick(t1 + Millis(2000));
+  EXPECT_EQ(callsMade(), std::vector<std::string>{"verify 192.168.1.20"});
+  watchTick(t1 + Millis(3000));
+  EXPECT_EQ(callsMade(), std::vector<std::string>{"discover"});
+
+  // A search in flight looks for itself.
+  startScan(Ctl);
+  watchTick(t1 + Millis(9000));
+  EXPECT_EQ(callsMade(), std::vector<std::string>{"find 192.168.1.20"});
+  receiveStatus(Ctl);
+  takeEvents();
+
+  Answering = [](const std::string& address) { return address == "192.168.1.20"; };
+  watchTick(t1 + Millis(20000));
+  receiveStatus(Ctl);
+  EXPECT_TRUE(connected());
+  EXPECT_EQ(takeEvents(), std::vector<Event>{connectedTo("192.168.1.20")}) << "already opened there";
+  EXPECT_EQ(logLines().back(), "Connected 192.168.1.20 " + kRememberedFound);
+  EXPECT_EQ(loadPair(Folder.Path), kKasa);
+  callsMade();
+
+  watchTick(t1 + Millis(40000));
+  watchTick(t1 + Millis(60000));
+  EXPECT_TRUE(callsMade().empty()) << "while connected";
+}
+
+// Discovery offers are claims until their sender answers the probe: the remembered name at a new
+// address connects and opens there, and the old address's windows are closed, one log line each.
+TEST_F(ControllerTest, WatchTakesAVerifiedOfferAndClosesTheOldAddressWindows) {
+  loseAfterConnecting();
+  Offers = {{"KASA", "192.168.1.40"}, {"KASA", "192.168.1.31"}};
+  Answering = [](const std::string& address) { return address == "192.168.1.31"; };
+  StaleWindows = 2;
+  watchTick(Clock::now());
+  receiveStatus(Ctl);
+  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover", "verify 192.168.1.40",
+                                                   "verify 192.168.1.31"}));
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
+  EXPECT_EQ(loadPair(Folder.Path), (Pair{"KASA", "192.168.1.31"}));
+  EXPECT_EQ(CloseRequests, std::vector<std::string>{"192.168.1.20"});
+  const auto lines = logLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"Connected 192.168.1.31 " + text("msgPairedFound"),
+                                      "Closed stale window 192.168.1.20", "Closed stale window 192.168.1.20"}));
+}
+
+// Several registers answering and none with the remembered name: the watch chooses none, as the
+// search would; only one answering is taken.
+TEST_F(ControllerTest, WatchChoosesByTheSearchRuleAtTheEndOfARound) {
+  loseAfterConnecting();
+  Offers = {{"KASA2", "192.168.1.31"}, {"KASA3", "192.168.1.32"}, {"KASA2", "192.168.1.31"}};
+  Answering = [](const std::string& address) { return address != "192.168.1.20"; };
+  watchTick(Clock::now());
+  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover", "verify 192.168.1.31",
+                                                   "verify 192.168.1.32"}))
+      << "each sender probed once a round";
+  receiveStatus(Ctl);
+  EXPECT_FALSE(connected());
+  EXPECT_TRUE(takeEvents().empty());
+
+  Offers = {{"KASA2", "192.168.1.31"}};
+  watchTick(Clock::now() + Millis(5000));
+  receiveStatus(Ctl);
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
+  EXPECT_EQ(logLines().back(), "Connected 192.168.1.31 " + text("msgSingleFound"));
+}
+
+// The error page of the opened address in front: probed even while connected, and reloaded at the
+// next tick once its register answers, if it is still in front; no other title is touched.
+TEST_F(ControllerTest, ErrorPageInFrontIsReloadedOnceItsRegisterAnswers) {
+  connectBySearch(kKasa);
+  takeEvents();
+  takeCalls();
+  const Clock::time_point t0 = Clock::now();
+  for (const char* title : {"VELMOR RESTORAN - Garson", "192.168.1.21", "", "192.168.1.20 - Microsoft Edge"}) {
+    watchTick(t0, title);
+  }
+  EXPECT_TRUE(callsMade().empty());
+
+  watchTick(t0, "192.168.1.20");
+  EXPECT_EQ(callsMade(), std::vector<std::string>{"verify 192.168.1.20"});
+  watchTick(t0 + Millis(2000), "192.168.1.20");
+  EXPECT_EQ(callsMade(), std::vector<std::string>{"verify 192.168.1.20"}) << "still not answering";
+  EXPECT_TRUE(takeEvents().empty());
+
+  Answering = [](const std::string&) { return true; };
+  watchTick(t0 + Millis(4000), "192.168.1.20");
+  // Moved on before the reload: nothing is pressed.
+  watchTick(t0 + Millis(4500), "VELMOR RESTORAN - Garson");
+  EXPECT_TRUE(takeEvents().empty());
+
+  watchTick(t0 + Millis(6000), "192.168.1.20");
+  watchTick(t0 + Millis(6500), "192.168.1.20");
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{"reload", "192.168.1.20", "", {}}}));
+  EXPECT_EQ(logLines().back(), "Reloaded error page 192.168.1.20");
+  EXPECT_EQ(posts(), 1) << "a connected register's error page posts no result";
+}

@@ -1,9 +1,16 @@
-// The overlay's title rule: upper-cased (neutral simple mapping) title containing "VELMOR RESTORAN".
+// The overlay's title rule: upper-cased (neutral simple mapping) title containing "VELMOR RESTORAN";
+// the error page's title; and the overlay's place on a monitor.
 #include "connection/overlay_title.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+#include "connection/overlay_place.h"
+
+// Found by argument-dependent lookup, next to ScreenPoint.
+void PrintTo(const ScreenPoint& point, std::ostream* out) { *out << "(" << point.X << ", " << point.Y << ")"; }
 
 namespace {
 
@@ -80,3 +87,56 @@ TEST(OverlayTitle, ShowsOverTheErrorPageOfTheOpenedAddressOnly) {
 }
 
 }  // namespace
+
+// The watch probes and reloads only the error page: a title that is exactly the opened address.
+TEST(OverlayTitle, ErrorPageIsExactlyTheOpenedAddress) {
+  struct Case {
+    std::string Title;
+    std::string Opened;
+    bool ErrorPage;
+  };
+  const Case cases[] = {
+      {"192.168.1.20", "192.168.1.20", true},
+      {"10.0.0.7", "10.0.0.7", true},
+      {"VELMOR RESTORAN - Garson", "192.168.1.20", false},
+      {"192.168.1.21", "192.168.1.20", false},
+      {"192.168.1.2", "192.168.1.20", false},
+      {"192.168.1.200", "192.168.1.20", false},
+      {"", "192.168.1.20", false},
+      {"", "", false},
+      {"192.168.1.20", "", false},
+      {"192.168.1.20 - Microsoft Edge", "192.168.1.20", false},
+      {"http://192.168.1.20:8787/pc?ek=1", "192.168.1.20", false},
+      {"192.168.1.20 ", "192.168.1.20", false},
+      {"VELMOR EK KULLANICI", "192.168.1.20", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title + " / " + c.Opened);
+    EXPECT_EQ(isErrorPageTitle(c.Title, c.Opened), c.ErrorPage);
+  }
+}
+
+// The button on the waiter application's monitor: its work area's right edge less the gap, never
+// left of the monitor; a monitor left of the primary one has negative coordinates.
+TEST(OverlayPlace, FollowsTheWorkAreaOfTheApplicationsMonitor) {
+  struct Case {
+    const char* Name;
+    ScreenRect WorkArea;
+    ScreenPoint Place;
+  };
+  const Case cases[] = {
+      {"1920 x 1080 primary", {0, 0, 1920, 1080}, {1326, 10}},
+      {"the same after a change to 1280 x 1024", {0, 0, 1280, 1024}, {686, 10}},
+      {"narrower than the gap", {0, 0, 500, 400}, {0, 10}},
+      {"taskbar at the top", {0, 40, 1920, 1080}, {1326, 50}},
+      {"taskbar at the right", {0, 0, 1860, 1080}, {1266, 10}},
+      {"second monitor right of the primary", {1920, 0, 3840, 1080}, {3246, 10}},
+      {"second monitor left of the primary", {-1280, 0, 0, 1024}, {-594, 10}},
+      {"narrow monitor left of the primary", {-500, 0, 0, 800}, {-500, 10}},
+      {"monitor above the primary", {0, -1080, 1920, 0}, {1326, -1070}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(overlayPlace(c.WorkArea, 594, 10), c.Place);
+  }
+}

@@ -56,7 +56,8 @@ int runMessageBox(const Args& args) {
   HWND owner = GetWindow(box, GW_OWNER);
   std::string json = "{\"exists\":true,\"caption\":" + jsonString(windowText(box)) +
                      ",\"text\":" + jsonString(text) + ",\"buttons\":[" + buttons + "]" +
-                     ",\"owner\":" + jsonString(owner ? className(owner) : L"");
+                     ",\"owner\":" + jsonString(owner ? className(owner) : L"") +
+                     ",\"foreground\":" + jsonBool(GetForegroundWindow() == box);
   bool closed = false;
   if (!keep) {
     // The OK button's own click, as the user's press would make it.

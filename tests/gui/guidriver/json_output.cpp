@@ -34,6 +34,7 @@ std::string windowJson(HWND hwnd, size_t count) {
   const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
   json += ",\"class\":" + jsonString(className(hwnd)) + ",\"title\":" + jsonString(windowText(hwnd)) +
           ",\"visible\":" + jsonBool(IsWindowVisible(hwnd)) + ",\"iconic\":" + jsonBool(IsIconic(hwnd)) +
+          ",\"zoomed\":" + jsonBool(IsZoomed(hwnd)) +
           ",\"foreground\":" + jsonBool(GetForegroundWindow() == hwnd) +
           ",\"topmost\":" + jsonBool((exStyle & WS_EX_TOPMOST) != 0) + ",\"rect\":" + jsonRect(r);
   return json + "}";

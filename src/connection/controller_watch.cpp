@@ -1,0 +1,154 @@
+// The watch: the schedule rule, and the probe and discovery tasks that bring a lost register back
+// at once, or reload the browser's error page once its register answers again.
+#include "connection/controller_watch.h"
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "connection/connection_log.h"
+#include "connection/controller.h"
+#include "connection/controller_calls.h"
+#include "connection/overlay_title.h"
+#include "connection/time_limits.h"
+#include "discovery/selection.h"
+#include "discovery/udp_find.h"
+
+namespace {
+
+bool due(const std::optional<Millis>& since, Millis interval) {
+  return !since || *since + kWatchTick / 2 >= interval;
+}
+
+// Hands a register found by the watch to receiveStatus, as a search's result would be. Only while
+// the loss still stands and nothing else speaks for the connection: a search or typed check in
+// flight gives its own answer, and a result already waiting is applied first.
+bool deliver(Controller& controller, const ScanResult& found) {
+  {
+    std::lock_guard lock(controller.State.Mutex);
+    const ConnState& state = controller.State;
+    if (!state.Lost || state.Connected || state.Scanning || !state.Results.empty()) return false;
+    controller.State.Results.push_back(PendingResult{found, std::nullopt});
+  }
+  controller.Port.PostResult();
+  return true;
+}
+
+// What one probe is for: the error page of the opened address, the lost register's last address,
+// or both when they are one.
+struct ProbeJob {
+  std::string Address;
+  bool ForErrorPage = false;
+  bool ForLoss = false;
+  Pair Saved;
+};
+
+void runProbe(Controller& controller, const ProbeJob& job) {
+  const Context context = withTimeout(backgroundContext(), kRecheckTimeout);
+  const bool ok = answers(controller.Port, context, job.Address);
+  cancel(context);
+  {
+    std::lock_guard lock(controller.State.Mutex);
+    ConnState& state = controller.State;
+    state.Watch.ProbeInFlight = false;
+    if (ok && job.ForErrorPage && state.OpenedIP == job.Address) state.Watch.ReloadWanted = true;
+  }
+  if (ok && job.ForLoss) deliver(controller, scanResultOf(ScanOutcome::RememberedAddress, job.Saved, {job.Saved}));
+}
+
+// One discovery round. Every offer is only a claim until its sender serves the waiter page, as in
+// the search; each sender is probed once a round. The remembered name is taken at once (the
+// search's first choice too); otherwise the round's verified registers are chosen from at its end
+// by the search's own rule, so several registers still connect none.
+void runDiscovery(Controller& controller, const Pair& saved) {
+  ControllerPort& port = controller.Port;
+  if (!port.Discover) missingPortSlot("Discover");
+  const Context listening = withTimeout(backgroundContext(), kListenWindow);
+  MergeTable verified;
+  std::set<std::string> tried;
+  bool settled = false;
+  port.Discover(listening, [&](const Pair& offer) {
+    if (settled || done(listening) || !tried.insert(offer.IP).second) return;
+    const Context probing = withTimeout(backgroundContext(), kRecheckTimeout);
+    const bool ok = answers(port, probing, offer.IP);
+    cancel(probing);
+    if (!ok) return;
+    mergeFinding(verified, offer);
+    if (!saved.Name.empty() && sameNameIgnoringCase(offer.Name, saved.Name)) {
+      deliver(controller, selectRegister(verified, saved.Name));
+      settled = true;
+      cancel(listening);
+    }
+  });
+  cancel(listening);
+  if (!settled && !verified.empty()) {
+    const ScanResult chosen = selectRegister(verified, saved.Name);
+    if (!chosen.Selected.IP.empty()) deliver(controller, chosen);
+  }
+  std::lock_guard lock(controller.State.Mutex);
+  controller.State.Watch.DiscoveryInFlight = false;
+}
+
+}  // namespace
+
+WatchPlan planWatch(const WatchView& view) {
+  const bool watchingLoss = view.Lost && !view.Searching;
+  WatchPlan plan;
+  plan.Probe = view.HaveAddress && (view.ErrorPageInFront || watchingLoss) && !view.ProbeInFlight &&
+               due(view.SinceProbe, kWatchProbeInterval);
+  plan.Discover = watchingLoss && !view.DiscoveryInFlight && due(view.SinceDiscovery, kWatchDiscoveryInterval);
+  return plan;
+}
+
+std::optional<Millis> sinceStart(const std::optional<Clock::time_point>& started, Clock::time_point now) {
+  if (!started) return std::nullopt;
+  return std::chrono::duration_cast<Millis>(now - *started);
+}
+
+void watchRegister(Controller& controller, const std::string& foregroundTitle, Clock::time_point now) {
+  ConnState& state = controller.State;
+  WatchPlan plan;
+  ProbeJob probe;
+  bool reload = false;
+  std::string opened;
+  {
+    std::lock_guard lock(state.Mutex);
+    WatchTrack& watch = state.Watch;
+    opened = state.OpenedIP;
+    const bool errorPage = isErrorPageTitle(foregroundTitle, opened);
+    // A reload is wanted only for the page that was in front when its register answered.
+    reload = std::exchange(watch.ReloadWanted, false) && errorPage;
+    // The error page's own address first; the lost register's last address otherwise.
+    probe.ForErrorPage = errorPage;
+    probe.Address = errorPage ? opened : state.Saved.IP;
+    probe.ForLoss = state.Lost && probe.Address == state.Saved.IP;
+    probe.Saved = state.Saved;
+    const WatchView view{state.Lost,          state.Scanning,          errorPage,
+                         !probe.Address.empty(), watch.ProbeInFlight, watch.DiscoveryInFlight,
+                         sinceStart(watch.ProbeStarted, now), sinceStart(watch.DiscoveryStarted, now)};
+    plan = planWatch(view);
+    if (plan.Probe) {
+      watch.ProbeInFlight = true;
+      watch.ProbeStarted = now;
+    }
+    if (plan.Discover) {
+      watch.DiscoveryInFlight = true;
+      watch.DiscoveryStarted = now;
+    }
+  }
+  if (reload && controller.Port.ReloadErrorPage(opened)) {
+    appendLog(controller.DataFolder, "Reloaded error page " + opened);
+  }
+  // A task that cannot start leaves nothing in flight; the next due tick tries again.
+  if (plan.Probe && !controller.Port.StartTask([&controller, probe] { runProbe(controller, probe); })) {
+    std::lock_guard lock(state.Mutex);
+    state.Watch.ProbeInFlight = false;
+  }
+  if (plan.Discover &&
+      !controller.Port.StartTask([&controller, saved = probe.Saved] { runDiscovery(controller, saved); })) {
+    std::lock_guard lock(state.Mutex);
+    state.Watch.DiscoveryInFlight = false;
+  }
+}
