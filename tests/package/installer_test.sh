@@ -215,11 +215,13 @@ leftover_copies() {
 }
 
 # delete_new_programs: until killed, every .exe made in %TEMP% is deleted at once, as an antivirus or
-# a policy that blocks programs in the temporary folder would stop them; pid in WATCH_PID.
+# a policy that blocks programs in the temporary folder would stop them; pid in WATCH_PID (a lab
+# process, ended with the run however it ends).
 delete_new_programs() {
   local ready=$LAB_DIR/watch.ready
   rm -f "$ready"
-  python3 - "$TEMP_LINUX" "$ready" >>"$LAB_DIR/watch.log" 2>&1 <<'PY' &
+  # A started program's standard input is /dev/null, so the watcher is a file of its own.
+  cat >"$LAB_DIR/watch.py" <<'PY'
 import ctypes, os, struct, sys
 folder, ready = sys.argv[1], sys.argv[2]
 libc = ctypes.CDLL(None, use_errno=True)
@@ -241,7 +243,8 @@ while True:
             except FileNotFoundError:
                 pass
 PY
-  WATCH_PID=$!
+  lab_spawn pc python3 "$LAB_DIR/watch.py" "$TEMP_LINUX" "$ready" >>"$LAB_DIR/watch.log" 2>&1
+  WATCH_PID=$LAB_LAST_PID
   poll_until 10 test -e "$ready" || lab_fail "the %TEMP% watcher did not start: $(cat "$LAB_DIR/watch.log")"
 }
 
@@ -443,7 +446,7 @@ echo "installer pages: ok"
 delete_new_programs
 run_uninstaller "uninstall removing the settings, no copy in %TEMP%" 0 /REMOVESETTINGS
 kill "$WATCH_PID"
-wait "$WATCH_PID" 2>/dev/null || true
+lab_await_exit 10 "$WATCH_PID"
 grep -q '^deleted ' "$LAB_DIR/watch.log" || lab_fail "the uninstaller made no copy in %TEMP% to stop"
 expect_removed "uninstall removing the settings, no copy in %TEMP%"
 [ ! -e "$GUI_DATA" ] || lab_fail "the data folder is still there: $(ls "$GUI_DATA")"
