@@ -10,9 +10,12 @@
 ; The uninstaller's registered commands end in _?=INSTDIR, so that it waits for its own end (below).
 ; Exit codes, for scripts (BENIOKU.txt and docs/troubleshooting.md list them for people):
 ;   0 done; 1 cancelled by the user; 2 a program from the install folder would not close (nothing
-;   changed); 3 a file or entry could not be written or removed (the installer leaves the previous
-;   version as it was); 4 run as SYSTEM or elevated, which would install into the wrong profile;
-;   5 (uninstaller) the program is removed, but some of the settings could not be.
+;   changed); 3 a file, shortcut or entry could not be written or removed (the installer leaves the
+;   previous version's files as they were, or the new files with a shortcut or entry missing; the
+;   uninstaller keeps the Apps entry and its own file while any other file stays); 4 run as SYSTEM or
+;   elevated, which would install into the wrong profile; 5 (uninstaller) the program is removed, but
+;   some of the settings could not be. A program that was running when the work began runs again,
+;   whatever the code, unless it was removed.
 
 Unicode true
 ; The program is 64-bit, and a 64-bit installer also runs where only 64-bit Windows programs do.
@@ -58,6 +61,10 @@ AllowSkipFiles off
 !define CLOSE_POLL_MS 250
 ; A file replaced by an update waits under this suffix until the new one is in place.
 !define ASIDE ".eski"
+; The uninstaller's own file, moved out of the install folder while it still runs, waits here until
+; the next start of the installer or uninstaller deletes it: a per-user program may not schedule a
+; deletion at restart (MoveFileEx's MOVEFILE_DELAY_UNTIL_REBOOT needs an administrator).
+!define LEFTOVERS "$TEMP\VELMOR-Kaldir"
 
 !define EXIT_NOT_CLOSED 2
 !define EXIT_NOT_WRITTEN 3
@@ -68,6 +75,13 @@ AllowSkipFiles off
 !define MSG_SYSTEM "Bu kurulum SYSTEM hesabıyla çalışıyor. ${PRODUCT} onu kullanacak Windows kullanıcısına kurulur; SYSTEM ile kurulursa garsonun oturumunda görünmez.$\r$\n$\r$\nKurulumu garsonun kendi Windows oturumunda çalıştırın."
 !define MSG_ELEVATED "Bu kurulum yönetici olarak (yükseltilmiş) çalışıyor. ${PRODUCT} yönetici hesabının profiline kurulur ve garsonun oturumunda görünmezdi.$\r$\n$\r$\nKurulumu garsonun kendi Windows oturumunda, $\"Yönetici olarak çalıştır$\" seçmeden başlatın."
 !define MSG_NO_EDGE "Microsoft Edge bulunamadı. ${PRODUCT}, Garson uygulamasını Microsoft Edge'de açar: kurulum sürüyor, ama programı kullanmadan önce Edge'i kurun."
+!define MSG_FILE_NOT_WRITTEN "$Failed yazılamadı: dosya salt okunur ya da başka bir program onu kullanıyor.$\r$\n$\r$\nHiçbir şey değiştirilmedi; önceki kurulum varsa olduğu gibi duruyor. Dosyayı kullanan programı kapatıp kurulumu yeniden çalıştırın."
+!define MSG_NOT_ALL_WRITTEN "Başlat menüsü kısayolları, masaüstü kısayolu, Uygulamalar kaydı ya da oturum açılınca başlatma ayarı tam yazılamadı. Program dosyaları yeni sürümdür ve çalışır.$\r$\n$\r$\nKurulumu yeniden çalıştırın."
+!define MSG_NOT_PAIRED "Ana kasa $Kasa adresinde doğrulanamadı.$\r$\n$\r$\nKurulum tamamlandı; program ana kasayı kendisi arar. Bulamazsa adresi programda $\"IP İLE BAĞLAN$\" ile girin. Ayrıntı: ${INSTALL_LOG}"
+!define MSG_FOLDER_LEFT "Program klasörü tamamen silinemedi:"
+!define MSG_FOLDER_LEFT_NEXT "İçindekini kullanan programı kapatıp kaldırmayı yeniden çalıştırın (Uygulamalar kaydı duruyor)."
+!define MSG_SETTINGS_LEFT "Ayarların bir kısmı silinemedi (Microsoft Edge açıksa Edge profilini, WebProfile, kullanıyor olabilir):"
+!define MSG_SETTINGS_LEFT_NEXT "Edge'i kapatıp şu klasörü elle silin: ${DATA_FOLDER}"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -117,6 +131,7 @@ Var StillRunning
 Var Kasa
 Var Failed
 Var CopyPhase
+Var WriteFailed
 
 ; ---- shared by the installer and the uninstaller ----
 
@@ -262,8 +277,28 @@ Function ${PREFIX}CloseRunningPrograms
     ${EndIf}
   ${LoopUntil} $R9 >= ${CLOSE_WAIT_MS}
   MessageBox MB_RETRYCANCEL|MB_ICONSTOP "${MSG_NOT_CLOSED}" /SD IDCANCEL IDRETRY ask
+  Call ${PREFIX}RestartIfWasRunning
   SetErrorLevel ${EXIT_NOT_CLOSED}
   Quit
+FunctionEnd
+
+; The program, when it ran as the work began, runs again however the work ends, done or not: an
+; update pushed during service must not leave the waiter without it. Started while another instance
+; still runs (one that would not close), it only brings that one's window forward.
+Function ${PREFIX}RestartIfWasRunning
+  ${If} $WasRunning == 1
+  ${AndIf} ${FileExists} "$INSTDIR\${MAIN_EXE}"
+    StrCpy $WasRunning 0
+    ; Not the install folder: the program hands its working folder on to Edge.
+    SetOutPath "$LOCALAPPDATA"
+    Exec '"$INSTDIR\${MAIN_EXE}"'
+  ${EndIf}
+FunctionEnd
+
+; What an earlier removal left in the temporary folder (the uninstaller's own file) goes now; a file
+; still in use stays for the next time.
+Function ${PREFIX}DeleteLeftovers
+  RMDir /r "${LEFTOVERS}"
 FunctionEnd
 !macroend
 !insertmacro DEFINE_SHARED ""
@@ -380,20 +415,33 @@ Function InstallProgramFiles
     RMDir "$INSTDIR"
     ${GetParent} "$INSTDIR" $0
     RMDir "$0"
-    MessageBox MB_OK|MB_ICONSTOP "$Failed yazılamadı: dosya salt okunur ya da başka bir program onu kullanıyor.$\r$\n$\r$\nHiçbir şey değiştirilmedi; önceki kurulum varsa olduğu gibi duruyor. Dosyayı kullanan programı kapatıp kurulumu yeniden çalıştırın." /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "${MSG_FILE_NOT_WRITTEN}" /SD IDOK
+    Call RestartIfWasRunning
     SetErrorLevel ${EXIT_NOT_WRITTEN}
     Quit
   ${EndIf}
   !insertmacro FOR_EACH_FILE DROP_OLD
 FunctionEnd
 
-; Writes the Start-menu shortcuts and the Apps entry; a failure ends the installation with
-; EXIT_NOT_WRITTEN (the files are in place, so running the installer again completes it).
+; After a group of shortcut and registry writes: a failure is remembered, the remaining writes go on
+; (the Apps entry lets the program be removed even when a shortcut is missing), and the installation
+; ends with EXIT_NOT_WRITTEN once all are tried (the files are in place, so running the installer
+; again completes it). Each group begins with ClearErrors; deleting a value that is not there sets
+; the error flag too, so no such deletion runs between a group's writes and this check.
+!macro NOTE_WRITE_FAILURE
+  ${If} ${Errors}
+    StrCpy $WriteFailed 1
+  ${EndIf}
+!macroend
+
+; Writes the Start-menu shortcuts and the Apps entry.
 Function WriteShortcutsAndEntry
   ; What we start (shortcuts, the restart after an update, the finish page) gets a working folder
   ; outside the program's own: the program hands its working folder on to Edge, and a folder that
   ; is a running process's working folder cannot be removed by an uninstall.
   SetOutPath "$LOCALAPPDATA"
+  ; Before the writes: GetTime clears the error flag.
+  ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
   ClearErrors
   CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0 \
     SW_SHOWNORMAL "" "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar"
@@ -409,7 +457,6 @@ Function WriteShortcutsAndEntry
   WriteRegStr HKCU "${APPS_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${APPS_KEY}" "DisplayIcon" "$INSTDIR\${MAIN_EXE},0"
   WriteRegStr HKCU "${APPS_KEY}" "InstallLocation" "$INSTDIR"
-  ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
   WriteRegStr HKCU "${APPS_KEY}" "InstallDate" "$2$1$0"
   WriteRegStr HKCU "${APPS_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}" _?=$INSTDIR'
   WriteRegStr HKCU "${APPS_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
@@ -418,17 +465,13 @@ Function WriteShortcutsAndEntry
 !ifdef SUPPORT_URL
   WriteRegStr HKCU "${APPS_KEY}" "HelpLink" "${SUPPORT_URL}"
   WriteRegStr HKCU "${APPS_KEY}" "URLInfoAbout" "${SUPPORT_URL}"
-!else
+!endif
+  !insertmacro NOTE_WRITE_FAILURE
+!ifndef SUPPORT_URL
   ; An older version's links would otherwise stay behind.
   DeleteRegValue HKCU "${APPS_KEY}" "HelpLink"
   DeleteRegValue HKCU "${APPS_KEY}" "URLInfoAbout"
-  ClearErrors
 !endif
-  ${If} ${Errors}
-    MessageBox MB_OK|MB_ICONSTOP "Başlat menüsü kısayolları ya da Uygulamalar kaydı yazılamadı. Kurulumu yeniden çalıştırın." /SD IDOK
-    SetErrorLevel ${EXIT_NOT_WRITTEN}
-    Quit
-  ${EndIf}
 FunctionEnd
 
 ; The program opens the waiter application in Edge, found where the program looks for it.
@@ -466,7 +509,7 @@ Function PairWithRegister
   ${Else}
     Push "/KASA=$Kasa: ana kasa doğrulanamadı (çıkış kodu $0) $1"
     Call InstallNote
-    MessageBox MB_OK|MB_ICONEXCLAMATION "Ana kasa $Kasa adresinde doğrulanamadı.$\r$\n$\r$\nKurulum tamamlandı; program ana kasayı kendisi arar. Bulamazsa adresi programda $\"IP İLE BAĞLAN$\" ile girin. Ayrıntı: ${INSTALL_LOG}" /SD IDOK
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${MSG_NOT_PAIRED}" /SD IDOK
   ${EndIf}
 FunctionEnd
 
@@ -480,19 +523,23 @@ SectionEnd
 
 Section "Masaüstü kısayolu" SecDesktop
   SetOutPath "$LOCALAPPDATA"
+  ClearErrors
   CreateShortcut "$DESKTOP\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0 \
     SW_SHOWNORMAL "" "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar"
+  !insertmacro NOTE_WRITE_FAILURE
 SectionEnd
 
 Section "Windows oturumu açılınca başlat" SecStartup
+  ClearErrors
   WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${MAIN_EXE}"'
+  !insertmacro NOTE_WRITE_FAILURE
   ; Turned off earlier in Task Manager's Startup tab, Windows would go on skipping it.
   DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "${RUN_VALUE}"
 SectionEnd
 
 ; Last: an update may turn an option off, so what is not chosen is removed; the choices are kept
-; for the next update; the register given by /KASA= is paired; and a program that was running when
-; the update began runs again.
+; for the next update; the register given by /KASA= is paired; a failed write is reported; and a
+; program that was running when the update began runs again.
 Section "-Options and restart"
   ${IfNot} ${SectionIsSelected} ${SecDesktop}
     Delete "$DESKTOP\${SHORTCUT_NAME}"
@@ -500,6 +547,9 @@ Section "-Options and restart"
   ${IfNot} ${SectionIsSelected} ${SecStartup}
     DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   ${EndIf}
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  ClearErrors
+  WriteRegDWORD HKCU "${APPS_KEY}" "EstimatedSize" $0
   ${If} ${SectionIsSelected} ${SecDesktop}
     WriteRegDWORD HKCU "${OPTIONS_KEY}" "DesktopShortcut" 1
   ${Else}
@@ -510,18 +560,19 @@ Section "-Options and restart"
   ${Else}
     WriteRegDWORD HKCU "${OPTIONS_KEY}" "StartAtLogon" 0
   ${EndIf}
-
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  WriteRegDWORD HKCU "${APPS_KEY}" "EstimatedSize" $0
+  !insertmacro NOTE_WRITE_FAILURE
 
   ${If} $Kasa != ""
     Call PairWithRegister
   ${EndIf}
 
-  SetOutPath "$LOCALAPPDATA"
-  ${If} $WasRunning == 1
-    Exec '"$INSTDIR\${MAIN_EXE}"'
+  ${If} $WriteFailed == 1
+    MessageBox MB_OK|MB_ICONSTOP "${MSG_NOT_ALL_WRITTEN}" /SD IDOK
+    Call RestartIfWasRunning
+    SetErrorLevel ${EXIT_NOT_WRITTEN}
+    Quit
   ${EndIf}
+  Call RestartIfWasRunning
 SectionEnd
 
 ; UNSELECT_IF_OFF VALUE SWITCH SECTION: the option is off when the last installation recorded
@@ -542,6 +593,7 @@ SectionEnd
 
 Function .onInit
   Call RefuseWrongAccount
+  Call DeleteLeftovers
   ${GetParameters} $R0
   !insertmacro UNSELECT_IF_OFF "DesktopShortcut" "/NODESKTOP" ${SecDesktop}
   !insertmacro UNSELECT_IF_OFF "StartAtLogon" "/NOSTARTUP" ${SecStartup}
@@ -551,6 +603,7 @@ FunctionEnd
 
 ; NSIS's own failures (the temporary folder cannot be written) end with the same code as ours.
 Function .onInstFailed
+  Call RestartIfWasRunning
   SetErrorLevel ${EXIT_NOT_WRITTEN}
 FunctionEnd
 
@@ -561,9 +614,9 @@ FunctionEnd
 ; cannot be deleted, and without the wait a script would see the uninstaller end before the removal.
 ; (Started without _?=, NSIS itself makes such a copy, but returns at once.)
 ; NSIS keeps its own program file open, without leave to rename it, to unpack from it; this one
-; unpacks nothing more once its copy runs. Closed, the file (mapped as a running image, which Windows
-; lets be moved though not deleted) can be moved out of the install folder by the copy, so that the
-; folder goes before this process ends.
+; unpacks nothing more (its plugin is out already). Closed, the file (mapped as a running image,
+; which Windows lets be moved though not deleted) can be moved out of the install folder, by the copy
+; or, when there is no copy, by this process itself, so that the folder goes before this one ends.
 Function un.ReleaseOwnFile
   StrCpy $2 4
   ${Do}
@@ -576,23 +629,58 @@ Function un.ReleaseOwnFile
   ${LoopUntil} $2 > 4096
 FunctionEnd
 
+; When the copy cannot be made or cannot start (a policy or an antivirus that blocks programs in the
+; temporary folder), the removal is done here, in place, and ends with its own exit code.
 Function un.HandOverAndWait
   GetTempFileName $0
   ClearErrors
   CopyFiles /SILENT "$EXEPATH" "$0.exe"
   ${If} ${Errors}
-    ; No copy: the work is done here, and this file and its folder stay until the next removal.
+    Delete "$0.exe"
+    Delete "$0"
+    Call un.ReleaseOwnFile
+    Return
+  ${EndIf}
+  ; Before the copy starts: it moves this file out of the install folder (or, when it cannot start,
+  ; this process does).
+  Call un.ReleaseOwnFile
+  ; Not the install folder: a folder that is a running process's working folder cannot be removed.
+  SetOutPath "$TEMP"
+  ClearErrors
+  ; ExecWait sets the error flag when the program cannot be started; its variable is then undefined.
+  ExecWait '"$0.exe" $R0 _?=$INSTDIR' $1
+  ${If} ${Errors}
+    Delete "$0.exe"
     Delete "$0"
     Return
   ${EndIf}
-  ; Not the install folder: a folder that is a running process's working folder cannot be removed.
-  SetOutPath "$TEMP"
-  Call un.ReleaseOwnFile
-  ExecWait '"$0.exe" $R0 _?=$INSTDIR' $1
   Delete "$0.exe"
   Delete "$0"
   SetErrorLevel $1
   Quit
+FunctionEnd
+
+; Lists in $2 what the folder $R1 still holds, the name $R2 aside, one "\r\n  name" each ("" when
+; nothing), for the person and for the script's log.
+Function un.ListLeftInFolder
+  StrCpy $2 ""
+  FindFirst $0 $1 "$R1\*"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "."
+    ${AndIf} $1 != ".."
+    ${AndIf} $1 != $R2
+      StrCpy $2 "$2$\r$\n  $1"
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+FunctionEnd
+
+; Reports that the program folder stays, with what is left in it, and ends with EXIT_NOT_WRITTEN.
+Function un.ReportFolderLeft
+  DetailPrint "Silinemedi: $INSTDIR:$2"
+  MessageBox MB_OK|MB_ICONEXCLAMATION "${MSG_FOLDER_LEFT} $INSTDIR$2$\r$\n$\r$\n${MSG_FOLDER_LEFT_NEXT}" /SD IDOK
+  SetErrorLevel ${EXIT_NOT_WRITTEN}
 FunctionEnd
 
 Section "un.${PRODUCT}" UnSecProgram
@@ -604,11 +692,27 @@ Section "un.${PRODUCT}" UnSecProgram
   Delete "$INSTDIR\ekdiag.exe"
   Delete "$INSTDIR\BENIOKU.txt"
   Delete "$INSTDIR\*${ASIDE}"
+  Delete "$SMPROGRAMS\${SHORTCUT_NAME}"
+  Delete "$SMPROGRAMS\${DOCTOR_SHORTCUT_NAME}"
+  Delete "$SMPROGRAMS\${README_SHORTCUT_NAME}"
+  Delete "$DESKTOP\${SHORTCUT_NAME}"
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "${RUN_VALUE}"
+  ; While another file stays, so do the uninstaller and the Apps entry (and the options with it):
+  ; the removal can be tried again from Apps once the file is free.
+  StrCpy $R1 "$INSTDIR"
+  StrCpy $R2 "${UNINSTALLER}"
+  Call un.ListLeftInFolder
+  ${If} $2 != ""
+    Call un.ReportFolderLeft
+    Return
+  ${EndIf}
   Delete "$INSTDIR\${UNINSTALLER}"
-  ; The uninstaller that waits for this copy still runs from there: a running program file can be
-  ; moved, though not deleted, so it goes to the temporary folder, out of the way of RMDir.
+  ; A running uninstaller (the one that waits for this copy, or this one) still runs from there: a
+  ; running program file can be moved, though not deleted, so it goes out of the way of RMDir.
   ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
-    GetTempFileName $0
+    CreateDirectory "${LEFTOVERS}"
+    GetTempFileName $0 "${LEFTOVERS}"
     Delete "$0"
     Rename "$INSTDIR\${UNINSTALLER}" "$0"
   ${EndIf}
@@ -616,19 +720,15 @@ Section "un.${PRODUCT}" UnSecProgram
   ; The VELMOR folder above it goes too, unless something else of ours lives there.
   ${GetParent} "$INSTDIR" $0
   RMDir "$0"
-  Delete "$SMPROGRAMS\${SHORTCUT_NAME}"
-  Delete "$SMPROGRAMS\${DOCTOR_SHORTCUT_NAME}"
-  Delete "$SMPROGRAMS\${README_SHORTCUT_NAME}"
-  Delete "$DESKTOP\${SHORTCUT_NAME}"
-  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
-  DeleteRegValue HKCU "${STARTUP_APPROVED_KEY}" "${RUN_VALUE}"
+  ${If} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $R2 ""
+    Call un.ListLeftInFolder
+    Call un.ReportFolderLeft
+    Return
+  ${EndIf}
   DeleteRegKey HKCU "${APPS_KEY}"
   DeleteRegKey HKCU "${OPTIONS_KEY}"
   DeleteRegKey /ifempty HKCU "Software\VELMOR"
-  ${If} ${FileExists} "$INSTDIR\*.*"
-    MessageBox MB_OK|MB_ICONEXCLAMATION "Program klasörü tamamen silinemedi: $INSTDIR$\r$\nİçindekini kullanan programı kapatıp klasörü elle silin." /SD IDOK
-    SetErrorLevel ${EXIT_NOT_WRITTEN}
-  ${EndIf}
 SectionEnd
 
 ; Off by default: a reinstall should find the register it already knew. Edge, while it shows the
@@ -639,24 +739,21 @@ Section /o "un.Ayarlarımı da sil (kayıtlı ana kasa, günlükler, Edge profil
     RMDir "$LOCALAPPDATA\VELMOR"
     Return
   ${EndIf}
-  ; What is left, by name, for the person and for the script's log.
-  StrCpy $2 ""
-  FindFirst $0 $1 "${DATA_FOLDER}\*"
-  ${DoWhile} $1 != ""
-    ${If} $1 != "."
-    ${AndIf} $1 != ".."
-      StrCpy $2 "$2$\r$\n  $1"
-    ${EndIf}
-    FindNext $0 $1
-  ${Loop}
-  FindClose $0
+  StrCpy $R1 "${DATA_FOLDER}"
+  StrCpy $R2 ""
+  Call un.ListLeftInFolder
   DetailPrint "Silinemedi: ${DATA_FOLDER}:$2"
-  MessageBox MB_OK|MB_ICONEXCLAMATION "Ayarların bir kısmı silinemedi (Microsoft Edge açıksa Edge profilini, WebProfile, kullanıyor olabilir):$2$\r$\n$\r$\nEdge'i kapatıp şu klasörü elle silin: ${DATA_FOLDER}" /SD IDOK
-  SetErrorLevel ${EXIT_SETTINGS_LEFT}
+  MessageBox MB_OK|MB_ICONEXCLAMATION "${MSG_SETTINGS_LEFT}$2$\r$\n$\r$\n${MSG_SETTINGS_LEFT_NEXT}" /SD IDOK
+  ; A program folder that stayed is the worse news: its code stands.
+  GetErrorLevel $0
+  ${If} $0 <> ${EXIT_NOT_WRITTEN}
+    SetErrorLevel ${EXIT_SETTINGS_LEFT}
+  ${EndIf}
 SectionEnd
 
 Function un.onInit
   Call un.RefuseWrongAccount
+  Call un.DeleteLeftovers
   ${GetParameters} $R0
   ${If} "$EXEDIR" == "$INSTDIR"
     Call un.HandOverAndWait

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Package scenarios: scripts/package signs with a throwaway certificate made here; the artifacts'
-# signatures, checksums, contents and resources; then, in one Wine prefix in the lab, the installer:
-# refused when run elevated, a silent install, the installed program finding the lab's register, an
-# update over the running program and an open diagnosis console, an update stopped by a locked file
-# (the old version intact), a silent uninstall that waits and keeps the user's data, an install over
-# a program that will not close, the installer's pages clicked through with the defaults, an
-# uninstall that removes the settings too, an install pairing with the register (/KASA=) on a PC
-# without Edge, and a removal of the settings while Edge holds its profile. Last, a package without
-# a certificate.
+# signatures, checksums, contents and resources; a package built the default way (no certificate, no
+# support address); then, in one Wine prefix in the lab, the installer: refused when run elevated, a
+# silent install, the installed program finding the lab's register, an update over the running
+# program and an open diagnosis console, three updates that fail while the program runs (a locked
+# file, a program that will not close, a Start-menu shortcut that cannot be written: each leaves the
+# program running, the first two change nothing), a silent uninstall that waits, keeps the user's
+# data and leaves its own file in %TEMP% until the next install, the installer's pages clicked
+# through with the defaults, an uninstall removing the settings whose copy in %TEMP% cannot start,
+# an install pairing with the register (/KASA=) on a PC without Edge, and a removal that meets a held
+# program file and a held Edge profile, then only the profile.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 [ -x "$EK_NATIVE_BIN/register-sim" ] || lab_fail "register-sim not built in $EK_NATIVE_BIN"
@@ -38,8 +40,15 @@ EK_DIST_DIR=$dist EK_SIGN_PKCS12=$LAB_DIR/cert.p12 EK_SIGN_PASSWORD=$password EK
   "$EK_SOURCE_DIR/scripts/package" >"$LAB_DIR/package.log" 2>&1 || lab_fail "scripts/package failed: $(cat "$LAB_DIR/package.log")"
 ! grep -qF "$password" "$LAB_DIR/package.log" || lab_fail "the certificate's password appears in the output"
 ! grep -q unsigned "$LAB_DIR/package.log" || lab_fail "a signed package says it is unsigned"
+# The default way: no certificate, no support address. Unsigned, and said so in one line.
+EK_DIST_DIR=$LAB_DIR/dist-plain "$EK_SOURCE_DIR/scripts/package" >"$LAB_DIR/package-unsigned.log" 2>&1 ||
+  lab_fail "scripts/package without a certificate failed: $(cat "$LAB_DIR/package-unsigned.log")"
+[ "$(grep -c unsigned "$LAB_DIR/package-unsigned.log")" = 1 ] || lab_fail "no single 'unsigned' line: $(cat "$LAB_DIR/package-unsigned.log")"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$EK_WINDOWS_BUILD/CMakeCache.txt")
 installer=$dist/EkKullanici-Kurulum-$version.exe
+plain_installer=$LAB_DIR/dist-plain/$(basename "$installer")
+! osslsigncode verify -in "$plain_installer" >/dev/null 2>&1 || lab_fail "the installer is signed without a certificate"
+echo "unsigned package: ok"
 zip=$dist/EkKullanici-$version.zip
 [ -f "$installer" ] && [ -f "$zip" ] || lab_fail "dist lacks the installer or the zip: $(ls "$dist")"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || lab_fail "SHA256SUMS does not match"
@@ -99,9 +108,10 @@ lab_host pc 192.168.1.50/24
 lab_host reg 192.168.1.10/24
 lab_sim_start reg "$LAB_DIR/sim.log" --name KASA
 gui_init pc
-folders=$(lab_wine pc cmd /c 'echo %APPDATA%&echo %USERPROFILE%' | tr -d '\r')
+folders=$(lab_wine pc cmd /c 'echo %APPDATA%&echo %USERPROFILE%&echo %TEMP%' | tr -d '\r')
 APPDATA_WIN=$(sed -n 1p <<<"$folders")
 PROFILE_WIN=$(sed -n 2p <<<"$folders")
+TEMP_LINUX=$(gui_unix_path "$(sed -n 3p <<<"$folders")")
 INSTALL_WIN="$GUI_LOCALAPPDATA\\Programs\\VELMOR\\EkKullanici"
 INSTALL=$(gui_unix_path "$INSTALL_WIN")
 START_MENU_LINK=$(gui_unix_path "$APPDATA_WIN\\Microsoft\\Windows\\Start Menu\\Programs")/"VELMOR Ek Kullanıcı.lnk"
@@ -188,6 +198,54 @@ hold() {
   # The C runtime ends the line with CR LF.
   read -r -t 30 -u "$fd" line && [ "${line%$'\r'}" = held ] || lab_fail "hold_file.exe could not hold $1: $line"
   exec {fd}<&-
+}
+
+# main_windows N: N top-level windows of the program's class exist now.
+main_windows() { [ "$(json_get "$(drv window "$GUI_MAIN")" count)" = "$1" ]; }
+
+# runs_again LABEL: the program that an installer or uninstaller closed shows its window again.
+runs_again() {
+  drv_ok "$1: the program runs again" wait-window "$GUI_MAIN" 30000 visible >/dev/null
+  echo "$1: the program runs again: ok"
+}
+
+# leftover_copies FILE: the files under %TEMP% that are byte for byte FILE.
+leftover_copies() {
+  find "$TEMP_LINUX" -type f -size "$(stat -c %s "$1")c" -exec cmp -s "$1" {} \; -print
+}
+
+# delete_new_programs: until killed, every .exe made in %TEMP% is deleted at once, as an antivirus or
+# a policy that blocks programs in the temporary folder would stop them; pid in WATCH_PID (a lab
+# process, ended with the run however it ends).
+delete_new_programs() {
+  local ready=$LAB_DIR/watch.ready
+  rm -f "$ready"
+  # A started program's standard input is /dev/null, so the watcher is a file of its own.
+  cat >"$LAB_DIR/watch.py" <<'PY'
+import ctypes, os, struct, sys
+folder, ready = sys.argv[1], sys.argv[2]
+libc = ctypes.CDLL(None, use_errno=True)
+fd = libc.inotify_init()
+IN_MOVED_TO, IN_CREATE = 0x80, 0x100
+if fd < 0 or libc.inotify_add_watch(fd, folder.encode(), IN_CREATE | IN_MOVED_TO) < 0:
+    sys.exit("inotify: " + os.strerror(ctypes.get_errno()))
+open(ready, "w").close()
+while True:
+    data, at = os.read(fd, 65536), 0
+    while at < len(data):
+        size = struct.unpack_from("iIII", data, at)[3]
+        name = data[at + 16:at + 16 + size].rstrip(b"\0").decode()
+        at += 16 + size
+        if name.lower().endswith(".exe"):
+            try:
+                os.unlink(os.path.join(folder, name))
+                print("deleted", name, flush=True)
+            except FileNotFoundError:
+                pass
+PY
+  lab_spawn pc python3 "$LAB_DIR/watch.py" "$TEMP_LINUX" "$ready" >>"$LAB_DIR/watch.log" 2>&1
+  WATCH_PID=$LAB_LAST_PID
+  poll_until 10 test -e "$ready" || lab_fail "the %TEMP% watcher did not start: $(cat "$LAB_DIR/watch.log")"
 }
 
 # expect_installed LABEL DESKTOP(0|1): files, shortcuts, the Run value and every field of the Apps entry.
@@ -297,7 +355,8 @@ drv_ok "the program runs again" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev
 shot updated-program-connected
 echo "update over the running program and the diagnosis: ok"
 
-# --- an update that meets a locked file: nothing changes, the old version stays whole ---
+# --- an update that meets a locked file: nothing changes, the old version stays whole, and the
+# program it closed runs again ---
 echo "an older copy" >>"$INSTALL/ekdiag.exe"
 lab_wine pc reg add "$APPS_KEY" /v DisplayVersion /d 0.9.0 /f >/dev/null
 before=$(cd "$INSTALL" && sha256sum *)
@@ -307,33 +366,52 @@ run_installer "update over a locked BENIOKU.txt" 3 /S
 expect_json "a failed update leaves the Apps entry" "$(reg_values "$APPS_KEY")" DisplayVersion is 0.9.0
 kill "$HOLD_PID"
 lab_await_exit 10 "$HOLD_PID"
-run_installer "the update again, nothing locked" 0 /S
-expect_installed "update after the lock" 0
-start_installed
+runs_again "update over a locked BENIOKU.txt"
 echo "an update stopped by a locked file leaves the old version: ok"
 
+# --- an update while a program will not close: the installer gives up (exit status 2), changes
+# nothing, and the program it did close runs again ---
+lab_wine_spawn pc "$HELPERS/stuck_program.exe" >>"$LAB_DIR/app.log" 2>&1
+stuck_pid=$LAB_LAST_PID
+poll_until 20 main_windows 2 || lab_fail "the program that will not close did not show its window"
+run_installer "update over a program that will not close" 2 /S
+[ "$(cd "$INSTALL" && sha256sum *)" = "$before" ] || lab_fail "an update that gave up changed the installed files"
+expect_json "an update that gave up leaves the Apps entry" "$(reg_values "$APPS_KEY")" DisplayVersion is 0.9.0
+kill "$stuck_pid"
+lab_await_exit 10 "$stuck_pid"
+runs_again "update over a program that will not close"
+echo "an update gives up on a program that will not close: ok"
+
+# --- the default build (no support address) updating while the Start-menu shortcut cannot be
+# written (a folder in its place): exit status 3, the rest written (the support links of the earlier
+# build removed), the program running again ---
+rm "$START_MENU_LINK"
+mkdir "$START_MENU_LINK"
+run_as_user "default build: update with the Start-menu shortcut blocked" 3 "$plain_installer" /S
+rmdir "$START_MENU_LINK"
+expect_json "the Apps entry is written though a shortcut is not" "$(reg_values "$APPS_KEY")" DisplayVersion is "$version" \
+  "" lacks HelpLink "" lacks URLInfoAbout
+[ -f "$DOCTOR_LINK" ] && [ -f "$README_LINK" ] || lab_fail "a failed shortcut stopped the other shortcuts"
+runs_again "update with a shortcut blocked"
+run_installer "the update again, nothing in the way" 0 /S
+expect_installed "update after the failures" 0
+runs_again "the update again"
+echo "updates that fail leave the program running, a failed shortcut is reported: ok"
+
 # --- a silent uninstall closes the program and the diagnosis, is done when it returns, keeps the
-# user's data ---
+# user's data, and leaves its own file in %TEMP% for the next install to delete ---
 [ -f "$GUI_DATA/AnaKasa.json" ] || lab_fail "the program wrote no pairing record in $GUI_DATA"
 turn_off_at_logon
 start_doctor
+cp "$INSTALL/Kaldir.exe" "$LAB_DIR/Kaldir.exe"
 run_uninstaller "silent uninstall" 0
 expect_removed "silent uninstall"
 drv_ok "uninstall closed the program" wait-window "$GUI_MAIN" 1000 absent >/dev/null
 ! pgrep -f "$DOCTOR_PATTERN" >/dev/null || lab_fail "the diagnosis console still runs after the uninstall"
 [ -f "$GUI_DATA/AnaKasa.json" ] && [ -f "$GUI_DATA/baglanti.log" ] || lab_fail "uninstalling removed the user's data"
 expect_json "options forgotten" "$(reg_values 'HKCU\Software\VELMOR\EkKullanici')" "" eq '{}'
+[ -n "$(leftover_copies "$LAB_DIR/Kaldir.exe")" ] || lab_fail "no uninstaller left in %TEMP% (the guide says one stays)"
 echo "silent uninstall keeps the data: ok"
-
-# --- a program that will not close: the installer gives up (exit status 2) and installs nothing ---
-lab_wine_spawn pc "$HELPERS/stuck_program.exe" >>"$LAB_DIR/app.log" 2>&1
-stuck_pid=$LAB_LAST_PID
-drv_ok "a program that will not close" wait-window "$GUI_MAIN" 20000 visible >/dev/null
-run_installer "install over a program that will not close" 2 /S
-[ ! -e "$INSTALL" ] && [ "$(reg_values "$APPS_KEY")" = "{}" ] || lab_fail "installed over a program that would not close"
-kill "$stuck_pid"
-drv_ok "the stuck program ended" wait-window "$GUI_MAIN" 10000 absent >/dev/null
-echo "installer gives up on a program that will not close: ok"
 
 # --- the installer's pages, clicked through with Enter: the defaults ---
 lab_wine_spawn pc "$HELPERS/as_user.exe" "$installer" >>"$LAB_DIR/installer.log" 2>&1
@@ -356,16 +434,23 @@ page components "Bileşen seçimi"
 page finish "Bitir"
 lab_await_exit 30 "$installer_pid"
 expect_installed "installed with the defaults" 1
+[ -z "$(leftover_copies "$LAB_DIR/Kaldir.exe")" ] ||
+  lab_fail "the next install left the earlier uninstaller in %TEMP%: $(leftover_copies "$LAB_DIR/Kaldir.exe")"
 # The finish page's "start now" box is ticked by default.
 drv_ok "started from the finish page" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
 shot installed-from-pages-running
 echo "installer pages: ok"
 
-# --- uninstall with the remove-settings switch: the data folder goes too ---
-run_uninstaller "uninstall removing the settings" 0 /REMOVESETTINGS
-expect_removed "uninstall removing the settings"
+# --- uninstall with the remove-settings switch, its copy in %TEMP% deleted as soon as it is made:
+# the removal is done in place, all of it, the data folder too ---
+delete_new_programs
+run_uninstaller "uninstall removing the settings, no copy in %TEMP%" 0 /REMOVESETTINGS
+kill "$WATCH_PID"
+lab_await_exit 10 "$WATCH_PID"
+grep -q '^deleted ' "$LAB_DIR/watch.log" || lab_fail "the uninstaller made no copy in %TEMP% to stop"
+expect_removed "uninstall removing the settings, no copy in %TEMP%"
 [ ! -e "$GUI_DATA" ] || lab_fail "the data folder is still there: $(ls "$GUI_DATA")"
-echo "uninstall with /REMOVESETTINGS: ok"
+echo "uninstall with /REMOVESETTINGS in place: ok"
 
 # --- pairing at install time (/KASA=), on a PC without Edge: the install goes on and says so; the
 # program starts from the paired register at once ---
@@ -381,7 +466,8 @@ with_kasa_seconds=$LAST_SECONDS
 grep -q "Connected 192.168.1.10 Kayıtlı ana kasa bulundu" "$DATA_LINUX_LOG" ||
   lab_fail "the program did not start from the paired register: $(cat "$DATA_LINUX_LOG")"
 notes=$(iconv -f UTF-16 -t UTF-8 "$INSTALL_NOTES" | tr -d '\r')
-grep -qF "Microsoft Edge bulunamadı." <<<"$notes" || lab_fail "no note of the missing Edge: $notes"
+grep -qF "$(json_get "$(cat "$EK_SOURCE_DIR/tests/oracle.json")" installer/noEdge)" <<<"$notes" ||
+  lab_fail "no note of the missing Edge: $notes"
 grep -qF '/KASA=192.168.1.10: ana kasa doğrulandı ve kaydedildi {"address":"192.168.1.10","ok":true,"reason":"ok"}' <<<"$notes" ||
   lab_fail "no note of the pairing: $notes"
 # A register that does not answer: the update still succeeds, the record stays, the note says why.
@@ -392,23 +478,25 @@ grep -q '"ip": "192.168.1.10"' "$GUI_DATA/AnaKasa.json" || lab_fail "a failed /K
 drv_ok "the program runs again after the update" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
 echo "pairing at install time: ok"
 
-# --- removing the settings while Edge holds its profile: the program goes, what is left is named ---
+# --- a removal that meets a held program file and a held Edge profile: the worse outcome (3) is
+# told, and the uninstaller and the Apps entry stay for a retry; the retry with only the profile held
+# removes the program and names what is left (5) ---
 mkdir -p "$GUI_DATA/WebProfile/Default"
 echo "session" >"$GUI_DATA/WebProfile/Default/Cookies"
 hold "$GUI_DATA/WebProfile/Default/Cookies"
-run_uninstaller "uninstall removing the settings while Edge runs" 5 /REMOVESETTINGS
-expect_removed "uninstall removing the settings while Edge runs"
-[ -e "$GUI_DATA/WebProfile/Default/Cookies" ] || lab_fail "the held profile file is gone"
+profile_hold=$HOLD_PID
+hold "$INSTALL/ekdiag.exe"
+run_uninstaller "uninstall while ekdiag.exe and the Edge profile are held" 3 /REMOVESETTINGS
+[ "$(ls "$INSTALL" | tr '\n' ' ')" = "Kaldir.exe ekdiag.exe " ] || lab_fail "a removal that failed left: $(ls "$INSTALL")"
+expect_json "the Apps entry stays while a program file does" "$(reg_values "$APPS_KEY")" DisplayName is "VELMOR Ek Kullanıcı"
 kill "$HOLD_PID"
 lab_await_exit 10 "$HOLD_PID"
-echo "settings left behind are reported: ok"
+run_uninstaller "uninstall again while Edge holds its profile" 5 /REMOVESETTINGS
+expect_removed "uninstall again while Edge holds its profile"
+[ -e "$GUI_DATA/WebProfile/Default/Cookies" ] || lab_fail "the held profile file is gone"
+kill "$profile_hold"
+lab_await_exit 10 "$profile_hold"
+echo "a held program file keeps the Apps entry, settings left behind are reported: ok"
 
-# --- without a certificate: unsigned, and said so in one line ---
-EK_DIST_DIR=$LAB_DIR/dist-plain "$EK_SOURCE_DIR/scripts/package" >"$LAB_DIR/package-unsigned.log" 2>&1 ||
-  lab_fail "scripts/package without a certificate failed: $(cat "$LAB_DIR/package-unsigned.log")"
-[ "$(grep -c unsigned "$LAB_DIR/package-unsigned.log")" = 1 ] || lab_fail "no single 'unsigned' line: $(cat "$LAB_DIR/package-unsigned.log")"
-! osslsigncode verify -in "$LAB_DIR/dist-plain/$(basename "$installer")" >/dev/null 2>&1 ||
-  lab_fail "the installer is signed without a certificate"
-echo "unsigned package: ok"
 echo "package: all scenarios passed (installer $(stat -c %s "$installer") bytes; under Wine: install ${install_seconds} s," \
   "update ${update_seconds} s; silent install to Connected ${without_kasa_seconds} s, with /KASA= ${with_kasa_seconds} s)"
