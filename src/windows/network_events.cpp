@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "connection/connection_log.h"
 #include "connection/network_watch.h"
 #include "os/interfaces.h"
 #include "windows/app_state.h"
@@ -63,6 +64,8 @@ void startNetworkWatch(HWND window) {
 }
 
 void lookAtNetwork(HWND window, bool notified) {
+  // The looks come every few seconds on the UI thread: the first after the first search's connects.
+  logRefusalReportOnce(appState().DataFolder);
   if (noticeAddresses(networkEvents().Watch, currentAddresses()) || notified) armSettle(window);
 }
 
