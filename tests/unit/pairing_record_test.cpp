@@ -392,7 +392,8 @@ TEST(SavePair, LandsOverAReadOnlyOrBrieflyHeldRecord) {
   {
     ScratchFolder folder;
     ASSERT_TRUE(savePair(folder.Path, {"KASA", "192.168.1.20"}));
-    // On Windows this sets the read-only attribute.
+    // On Windows this sets the read-only attribute, which real Windows refuses to replace (Wine 8
+    // and Linux replace it anyway, so only a real Windows run shows the attribute left in place).
     std::filesystem::permissions(fsPath(pairingFilePath(folder.Path)), std::filesystem::perms::owner_read);
     EXPECT_TRUE(savePair(folder.Path, {"OTHER", "10.0.0.5"}));
     expectPair(loadPair(folder.Path), {"OTHER", "10.0.0.5"});
