@@ -161,27 +161,27 @@ fs_test() {
 
 # ---- c. Windows: the record held without delete sharing for a moment, as a virus scan holds it ----
 # A replace fails while the record is open (sharing violation); the save waits and lands. The
-# holder's own start under Wine takes about as long as the saver's, so each round holds for a
-# little longer than that start and less than the save waits; each round is timed.
+# saver's own start under Wine takes 0.4-0.6 s here, so the holds are counted from before it: the
+# longest round holds on into the save by a few hundred milliseconds (with no waiting, that round's
+# save was lost: planted and seen), well within the save's waits of 625 ms.
 held_test() {
-  local dir=$WORK/held fifo=$WORK/holding fd line round hold_ms start_ms
+  local dir=$WORK/held fifo=$WORK/holding fd line hold_ms start_ms
   mkdir -p "$dir"
   mkfifo "$fifo"
   exec {fd}<>"$fifo"
-  for round in 1 2 3; do
-    hold_ms=$((100 * round))
+  for hold_ms in 300 500 700; do
     save_once windows "$dir" "$OLD_NAME" "$OLD_IP"
-    "$EK_SOURCE_DIR/scripts/wine-run" "$PREFIX" "$HOLDER" "Z:${dir//\//\\}\\AnaKasa.json" "$((hold_ms + 300))" \
+    "$EK_SOURCE_DIR/scripts/wine-run" "$PREFIX" "$HOLDER" "Z:${dir//\//\\}\\AnaKasa.json" "$hold_ms" \
       >"$fifo" 2>>"$WORK/holder.log" &
     SAVER_PID=$!
     read -r -t "$LIMIT_S" -u "$fd" line && [ "${line%$'\r'}" = held ] ||
       lab_fail "hold_file.exe could not hold the record: $line $(cat "$WORK/holder.log")"
     start_ms=$(date +%s%3N)
     save_once windows "$dir" "$NEW_NAME" "$NEW_IP"
-    echo "windows: the record held for $((hold_ms + 300)) ms: saved in $(($(date +%s%3N) - start_ms)) ms from the hold"
+    echo "windows: the record held for $hold_ms ms: saved in $(($(date +%s%3N) - start_ms)) ms from the hold"
     wait "$SAVER_PID" || lab_fail "hold_file.exe failed ($?)"
     SAVER_PID=""
-    expect_record "$dir" "$WORK/new.json" "windows save while the record was held (round $round)"
+    expect_record "$dir" "$WORK/new.json" "windows save while the record was held for $hold_ms ms"
   done
   exec {fd}<&-
 }
