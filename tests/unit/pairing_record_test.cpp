@@ -272,6 +272,9 @@ TEST(DecodePairJson, FollowsTheRecordRules) {
         "A\"",
         "10.0.0.9"}},
       {R"({"machineName": "\ud800", "ip": "10.0.0.9"} x)", {"OLD", "10.0.0.1"}},
+      // The last surrogate value, alone and as the low half of the last pair (U+10FFFF).
+      {R"({"machineName": "K\udfff", "ip": "10.0.0.9"})", {"K\xEF\xBF\xBD", "10.0.0.9"}},
+      {R"({"machineName": "\udbff\udfff", "ip": "10.0.0.9"})", {"\xF4\x8F\xBF\xBF", "10.0.0.9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Json);
