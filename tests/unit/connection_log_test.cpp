@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "connection/data_folder.h"
+#include "os/socket.h"
 #include "held_file.h"
 #include "scratch_folder.h"
+#include "test_helpers.h"
 
 namespace {
 
@@ -250,6 +252,28 @@ TEST(AppendLog, AFailedRotationWaitsAndTheLogStopsAtTheHardCap) {
       EXPECT_FALSE(readBytes(log + ".1").has_value());
     }
   }
+}
+
+// The program says once how this system reports a refused connect, as soon as a connect has shown it:
+// on a Windows that keeps its SYN retries, a stopped server reads as a silent one.
+TEST(LogRefusalReportOnce, OneLineOnceAConnectWasMade) {
+  ScratchFolder folder;
+  Endpoint closed;
+  {
+    const Socket listener = listenTcp(Endpoint{kLoopback, 0});
+    ASSERT_TRUE(listener.valid());
+    closed = *localEndpoint(listener);
+  }
+  Socket client;
+  connectTcp(backgroundContext(), closed, Clock::now() + Millis(2000), client);
+  ASSERT_NE(refusalReport(), RefusalReport::Unknown);
+  logRefusalReportOnce(folder.Path);
+  logRefusalReportOnce(folder.Path);
+  const auto text = readBytes(connectionLogPath(folder.Path));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->size(), 20 + std::string("Network: ").size() + std::string(refusalReportText(refusalReport())).size() + 1)
+      << *text;
+  EXPECT_NE(text->find(std::string(" Network: ") + refusalReportText(refusalReport()) + "\n"), std::string::npos) << *text;
 }
 
 }  // namespace
