@@ -32,7 +32,10 @@ void armSettle(HWND window) {
   SetTimer(window, kNetworkSettleTimer, static_cast<UINT>(kNetworkSettleTime.count()), nullptr);
 }
 
-// Both callbacks run on a thread of the system's; they only hand the news to the UI thread.
+// Both callbacks run on a thread of the system's; they only hand the news to the UI thread. A
+// changed address parameter (its DadState: Tentative to Preferred) comes as MibParameterNotification
+// (https://learn.microsoft.com/windows/win32/api/netioapi/nf-netioapi-notifyunicastipaddresschange);
+// the poll compares the sets of addresses in use anyway, so the change is met within one interval.
 void CALLBACK onInterfaceChange(PVOID window, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
   PostMessageW(static_cast<HWND>(window), kNetworkChangedMsg, 0, 0);
 }
