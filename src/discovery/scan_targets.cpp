@@ -29,8 +29,9 @@ int sweepRank(const InterfaceRecord& record) { return record.Gateways.empty() ? 
 
 std::vector<std::string> sweepOrder(std::vector<RankedHost> hosts) {
   // Bytewise text order inside a rank (192.168.1.10 before .2), as the sweep has always gone.
-  std::sort(hosts.begin(), hosts.end(),
-            [](const RankedHost& a, const RankedHost& b) { return std::tie(a.Rank, a.Host) < std::tie(b.Rank, b.Host); });
+  std::sort(hosts.begin(), hosts.end(), [](const RankedHost& a, const RankedHost& b) {
+    return std::tie(a.Rank, a.Host) < std::tie(b.Rank, b.Host);
+  });
   std::vector<std::string> ordered;
   std::set<std::string> seen;
   for (RankedHost& entry : hosts) {

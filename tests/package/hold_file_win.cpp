@@ -1,7 +1,5 @@
-// hold_file.exe PATH [MS]: keeps one file open with no sharing at all, as an antivirus scan or a backup
-// tool may, for the scenarios' locked-file cases. Prints "held" once it holds the file and lets go
-// after MS milliseconds (a scan of a moment), or when killed or after 5 minutes without MS; exit 1
-// when the file cannot be opened.
+// hold_file.exe PATH [MS]: keeps one file open with no sharing, as a virus scan or a backup tool may;
+// prints "held", lets go after MS ms (else when killed, at most 5 min); exit 1 if it cannot open it.
 #include <windows.h>
 
 #include <cstdio>

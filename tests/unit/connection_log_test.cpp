@@ -271,9 +271,9 @@ TEST(LogRefusalReportOnce, OneLineOnceAConnectWasMade) {
   logRefusalReportOnce(folder.Path);
   const auto text = readBytes(connectionLogPath(folder.Path));
   ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(text->size(), 20 + std::string("Network: ").size() + std::string(refusalReportText(refusalReport())).size() + 1)
-      << *text;
-  EXPECT_NE(text->find(std::string(" Network: ") + refusalReportText(refusalReport()) + "\n"), std::string::npos) << *text;
+  const std::string line = std::string(" Network: ") + refusalReportText(refusalReport()) + "\n";
+  EXPECT_EQ(text->size(), 19 + line.size()) << "one line: " << *text;
+  EXPECT_EQ(text->find(line), 19u) << *text;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// A file held open by "another program" the way Windows programs hold files: for reading, without
-// sharing deletion (a log viewer, an antivirus scan), so that it can be neither renamed nor replaced.
-// On Linux open files can be replaced anyway, and this holds nothing.
+// A file held open as a log viewer or a virus scan holds it on Windows: without sharing deletion, so
+// that it can be neither renamed nor replaced (on Linux open files are replaced anyway: holds nothing).
 #pragma once
 
 #include <chrono>
