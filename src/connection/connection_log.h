@@ -21,8 +21,8 @@ inline constexpr std::uint64_t kLogHardCapBytes = 2 * kLogRotationBytes;
 // After a failed rotation the next attempt waits: a log viewer holding the file is usually closed
 // within minutes, and each attempt reads half a megabyte and writes a temporary file.
 struct LogRotationState {
-  int Failures = 0;               // failed attempts in a row
-  Clock::time_point RetryAt{};    // no attempt before this moment
+  int Failures = 0;             // failed attempts in a row
+  Clock::time_point RetryAt{};  // no attempt before this moment
 };
 
 // The wait after `failures` failed attempts in a row: 30 s, doubling each time, at most 30 min.

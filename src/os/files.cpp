@@ -149,12 +149,14 @@ std::string joinPath(std::string_view base, std::string_view name) {
 std::optional<std::chrono::milliseconds> replaceRetryWait(int failedTries, ReplaceFailure failure) {
   using std::chrono::milliseconds;
   constexpr int kTries = 6;  // 25 + 50 + 100 + 200 + 250 ms between them
-  if (failure != ReplaceFailure::HeldOrDenied || failedTries < 1 || failedTries >= kTries) return std::nullopt;
+  if (failure != ReplaceFailure::HeldOrDenied || failedTries < 1 || failedTries >= kTries)
+    return std::nullopt;
   return std::min(milliseconds(25 << (failedTries - 1)), milliseconds(250));
 }
 
 std::chrono::milliseconds replaceRetryBudget() {
   std::chrono::milliseconds total{0};
-  for (int tries = 1; auto wait = replaceRetryWait(tries, ReplaceFailure::HeldOrDenied); ++tries) total += *wait;
+  for (int tries = 1; auto wait = replaceRetryWait(tries, ReplaceFailure::HeldOrDenied); ++tries)
+    total += *wait;
   return total;
 }

@@ -22,7 +22,9 @@ bool writeAll(HANDLE file, std::string_view text) {
 
 // A read-only or hidden file in the way refuses MOVEFILE_REPLACE_EXISTING with access denied
 // (https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-movefileexw), for good.
-void clearAttributesInTheWay(const std::wstring& target) { SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL); }
+void clearAttributesInTheWay(const std::wstring& target) {
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
 
 // MoveFileExW over a target, tried again while another program holds it: a file open without
 // delete sharing cannot be replaced until it is closed

@@ -70,10 +70,10 @@ bool networkStartup();
 // again and reports the refusal only after every retry was refused, a second or two later: past a
 // probe's limit, so a stopped server would read as silent. Each connect first turns those retries off.
 enum class RefusalReport {
-  Unknown,      // no connect made yet
-  AtOnce,       // the retries are off: a reset ends the connect at once
-  AfterRetries, // the system refused to turn them off (an old Windows, Wine): a refusal may time out
-  Native,       // the system reports the first reset anyway (Linux)
+  Unknown,       // no connect made yet
+  AtOnce,        // the retries are off: a reset ends the connect at once
+  AfterRetries,  // the system refused to turn them off (an old Windows, Wine): a refusal may time out
+  Native,        // the system reports the first reset anyway (Linux)
 };
 
 // What the connects of this process found (the last one's outcome); the program logs it once.

@@ -18,7 +18,7 @@ constexpr DWORD kUdpConnReset = 0x98000000u | 12u;
 // https://learn.microsoft.com/windows/win32/winsock/sio-tcp-initial-rto
 constexpr DWORD kTcpInitialRto = 0x98000000u | 17u;
 struct TcpInitialRtoParameters {
-  USHORT Rtt;                    // TCP_INITIAL_RTO_UNSPECIFIED_RTT ((USHORT)-1): the system's own
+  USHORT Rtt;  // TCP_INITIAL_RTO_UNSPECIFIED_RTT ((USHORT)-1): the system's own
   UCHAR MaxSynRetransmissions;
 };
 constexpr USHORT kUnspecifiedRtt = 0xFFFF;

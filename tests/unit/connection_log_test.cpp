@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "connection/data_folder.h"
-#include "os/socket.h"
 #include "held_file.h"
+#include "os/socket.h"
 #include "scratch_folder.h"
 #include "test_helpers.h"
 
@@ -218,7 +218,8 @@ TEST(AppendLog, AFailedRotationWaitsAndTheLogStopsAtTheHardCap) {
   blocks.push_back(Block::LogHeld);
 #endif
   for (const Block block : blocks) {
-    for (const std::size_t logBytes : {std::size_t{kLogRotationBytes}, std::size_t{kLogHardCapBytes - kLine + 1}}) {
+    for (const std::size_t logBytes :
+         {std::size_t{kLogRotationBytes}, std::size_t{kLogHardCapBytes - kLine + 1}}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(block)) + " " + std::to_string(logBytes));
       ScratchFolder folder;
       const std::string log = connectionLogPath(folder.Path);

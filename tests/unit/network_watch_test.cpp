@@ -24,7 +24,8 @@ TEST(PrivateAddressSet, KeepsOnlyUpPrivateIpv4WithTheirMasksInOneOrder) {
       loopback,
       up({net("127.0.0.2/8"), net("10.0.0.7/16"), net("192.168.1.50/24")}),
       // Not in use: still checked for duplicates, held by another device, on its way out.
-      up({inState(AddressState::Tentative, net("192.168.5.5/24")), inState(AddressState::Duplicate, net("10.5.5.5/24")),
+      up({inState(AddressState::Tentative, net("192.168.5.5/24")),
+          inState(AddressState::Duplicate, net("10.5.5.5/24")),
           inState(AddressState::Deprecated, net("172.16.5.5/24"))}),
   };
   EXPECT_EQ(privateAddressSet(interfaces), (Set{"10.0.0.7/255.255.0.0", "192.168.1.50/255.255.255.0"}));

@@ -420,7 +420,8 @@ TEST(SavePair, LandsOverAReadOnlyOrBrieflyHeldRecord) {
       saved = savePair(folder.Path, {"OTHER", "10.0.0.5"});
       // Where open files can be replaced (Linux) the save simply lands.
       EXPECT_EQ(saved, !backup.held());
-      EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000)) << "the save gives up within its bound";
+      EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000))
+          << "the save gives up within its bound";
     }
     expectPair(loadPair(folder.Path), saved ? Pair{"OTHER", "10.0.0.5"} : Pair{"KASA", "192.168.1.20"});
   }

@@ -69,7 +69,8 @@ TEST(TcpSocket, ConnectToAClosedPortIsRefused) {
   // whatever the answer: Wine does not know the option, real Windows 8 and later do.
   const RefusalReport report = refusalReport();
 #ifdef _WIN32
-  EXPECT_TRUE(report == RefusalReport::AtOnce || report == RefusalReport::AfterRetries) << refusalReportText(report);
+  EXPECT_TRUE(report == RefusalReport::AtOnce || report == RefusalReport::AfterRetries)
+      << refusalReportText(report);
 #else
   EXPECT_EQ(report, RefusalReport::Native) << refusalReportText(report);
 #endif
