@@ -10,6 +10,9 @@ std::vector<std::string> privateAddressSet(const std::vector<InterfaceRecord>& i
   for (const InterfaceRecord& record : interfaces) {
     if (!record.Up || record.Loopback) continue;
     for (const InterfaceAddress& entry : record.Addresses) {
+      // Only addresses in use: the search cannot use a Tentative one yet, so the moment it becomes
+      // Preferred is the change to react to.
+      if (entry.State != AddressState::Preferred) continue;
       const auto address = ipv4Of(entry.Address);
       if (!address || (*address)[0] == 127 || !privateIP(*address)) continue;
       // The mask is part of the network: a /24 that became a /16 sweeps differently.

@@ -14,8 +14,8 @@ inline constexpr Millis kNetworkPollInterval{1000};
 inline constexpr Millis kNetworkPollIntervalNotified{10000};
 inline constexpr Millis kNetworkSettleTime{300};
 
-// "address/mask" for every private IPv4 address of an interface that is up (loopback and
-// 127.0.0.0/8 left out), sorted and unique: two equal sets are the same network as far as the
+// "address/mask" for every private IPv4 address in use (Preferred) of an interface that is up
+// (loopback and 127.0.0.0/8 left out), sorted and unique: two equal sets are the same network as far as the
 // search is concerned, whatever order the system lists the adapters in.
 std::vector<std::string> privateAddressSet(const std::vector<InterfaceRecord>& interfaces);
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "connection/connection_log.h"
 #include "connection/data_folder.h"
 #include "discovery/address.h"
 #include "os/ascii.h"
@@ -192,9 +193,13 @@ Pair loadPair(const std::string& dataFolder) {
   return pair;
 }
 
-void savePair(const std::string& dataFolder, const Pair& pair) {
+bool savePair(const std::string& dataFolder, const Pair& pair) {
   // Written through a temporary file and a rename rather than in place, so that a write that fails
   // half-way leaves the previous record as it was instead of an empty or cut-short file.
-  if (!createDirectories(dataFolder)) return;
-  replaceFileAtomically(pairingFilePath(dataFolder), serializePair(pair));
+  if (createDirectories(dataFolder) &&
+      replaceFileAtomically(pairingFilePath(dataFolder), serializePair(pair)))
+    return true;
+  // Seldom, and then worth knowing: the register will be searched for again at the next start.
+  appendLog(dataFolder, "Pairing record could not be saved: " + pair.IP);
+  return false;
 }

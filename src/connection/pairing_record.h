@@ -11,9 +11,10 @@
 // Never fails: missing or damaged files contribute nothing.
 Pair loadPair(const std::string& dataFolder);
 
-// Creates the folder (0700) and replaces AnaKasa.json with the serialised pair. Errors are ignored;
-// a failed write leaves the previous record whole.
-void savePair(const std::string& dataFolder, const Pair& pair);
+// Creates the folder (0700) and replaces AnaKasa.json with the serialised pair, waiting a moment for
+// a program that holds the record (replaceFileAtomically). A write that still fails leaves the
+// previous record whole, is logged, and returns false; the program goes on either way.
+bool savePair(const std::string& dataFolder, const Pair& pair);
 
 // The record's exact bytes: four LF-separated lines, no trailing newline:
 //   {

@@ -1,9 +1,11 @@
 // Scan targets: from interface records to the neighbours to sweep and the broadcast addresses.
 #include "discovery/scan_targets.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <tuple>
 
 #include "discovery/address.h"
 
@@ -16,18 +18,39 @@ bool insideNetwork(const Ipv4Bytes& candidate, const Ipv4Bytes& address, const I
   return true;
 }
 
+// The restaurant's network is the one the PC reaches the world through: its adapter has the default
+// gateway. Hyper-V, WSL, Docker and most VPN adapters have none, and their /24s, swept first, would
+// take the workers and the time limit from it. (The gateway, not the interface metric: Windows sets
+// the automatic metric by link speed, and a Hyper-V or WSL adapter reports 10 Gbit/s, so it would
+// come first.)
+int sweepRank(const InterfaceRecord& record) { return record.Gateways.empty() ? 1 : 0; }
+
 }  // namespace
+
+std::vector<std::string> sweepOrder(std::vector<RankedHost> hosts) {
+  // Bytewise text order inside a rank (192.168.1.10 before .2), as the sweep has always gone.
+  std::sort(hosts.begin(), hosts.end(), [](const RankedHost& a, const RankedHost& b) {
+    return std::tie(a.Rank, a.Host) < std::tie(b.Rank, b.Host);
+  });
+  std::vector<std::string> ordered;
+  std::set<std::string> seen;
+  for (RankedHost& entry : hosts) {
+    if (seen.insert(entry.Host).second) ordered.push_back(std::move(entry.Host));
+  }
+  return ordered;
+}
 
 ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces) {
   ScanTargets targets;
   targets.broadcasts.push_back("255.255.255.255");
   std::set<std::string> seenBroadcasts{"255.255.255.255"};
-  // A set keeps the hosts unique and already in bytewise text order (192.168.1.10 before .2).
-  std::set<std::string> hosts;
+  std::vector<RankedHost> hosts;
 
   for (const auto& record : interfaces) {
     if (!record.Up || record.Loopback) continue;
     for (const auto& entry : record.Addresses) {
+      // An address still checked for duplicates, or found held by another device, carries no traffic.
+      if (entry.State != AddressState::Preferred) continue;
       if (entry.Mask.Bytes.empty()) continue;
       if (!privateIP(entry.Address)) continue;
       auto address = ipv4Of(entry.Address);
@@ -48,12 +71,12 @@ ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces) {
       for (int k = 1; k <= 254; ++k) {
         const Ipv4Bytes candidate{(*address)[0], (*address)[1], (*address)[2], static_cast<std::uint8_t>(k)};
         if (candidate == *address || !insideNetwork(candidate, *address, mask)) continue;
-        hosts.insert(ipv4Text(candidate));
+        hosts.push_back({sweepRank(record), ipv4Text(candidate)});
       }
     }
   }
 
-  targets.hosts.assign(hosts.begin(), hosts.end());
+  targets.hosts = sweepOrder(std::move(hosts));
   return targets;
 }
 

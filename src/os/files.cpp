@@ -2,6 +2,7 @@
 // (C:, \\server\share, \\.\ and \\?\ device paths) recognised only in the Windows style.
 #include "os/files.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -143,4 +144,19 @@ std::string joinPath(std::string_view base, std::string_view name, PathStyle sty
 
 std::string joinPath(std::string_view base, std::string_view name) {
   return joinPath(base, name, nativePathStyle());
+}
+
+std::optional<std::chrono::milliseconds> replaceRetryWait(int failedTries, ReplaceFailure failure) {
+  using std::chrono::milliseconds;
+  constexpr int kTries = 6;  // 25 + 50 + 100 + 200 + 250 ms between them
+  if (failure != ReplaceFailure::HeldOrDenied || failedTries < 1 || failedTries >= kTries)
+    return std::nullopt;
+  return std::min(milliseconds(25 << (failedTries - 1)), milliseconds(250));
+}
+
+std::chrono::milliseconds replaceRetryBudget() {
+  std::chrono::milliseconds total{0};
+  for (int tries = 1; auto wait = replaceRetryWait(tries, ReplaceFailure::HeldOrDenied); ++tries)
+    total += *wait;
+  return total;
 }

@@ -20,6 +20,27 @@ bool writeAll(HANDLE file, std::string_view text) {
   return true;
 }
 
+// A read-only or hidden file in the way refuses MOVEFILE_REPLACE_EXISTING with access denied
+// (https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-movefileexw), for good.
+void clearAttributesInTheWay(const std::wstring& target) {
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// MoveFileExW over a target, tried again while another program holds it: a file open without
+// delete sharing cannot be replaced until it is closed
+// (https://learn.microsoft.com/windows/win32/fileio/moving-and-replacing-files).
+bool moveReplacingWithRetries(const std::wstring& from, const std::wstring& target, DWORD flags) {
+  for (int failed = 1;; ++failed) {
+    clearAttributesInTheWay(target);
+    if (MoveFileExW(from.c_str(), target.c_str(), flags | MOVEFILE_REPLACE_EXISTING)) return true;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+    const auto wait = replaceRetryWait(failed, held ? ReplaceFailure::HeldOrDenied : ReplaceFailure::Other);
+    if (!wait) return false;
+    Sleep(static_cast<DWORD>(wait->count()));
+  }
+}
+
 bool isDirectory(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -104,8 +125,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view contents) {
   if (!file.valid()) return false;
   const bool written = writeAll(file.Value, contents) && FlushFileBuffers(file.Value) != 0;
   // MOVEFILE_WRITE_THROUGH: return only once the rename is on the disk too.
-  if (!file.close() || !written ||
-      !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!file.close() || !written || !moveReplacingWithRetries(temporary, target, MOVEFILE_WRITE_THROUGH)) {
     DeleteFileW(temporary.c_str());
     return false;
   }
@@ -131,10 +151,9 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
 }
 
 bool renameReplacing(const std::string& from, const std::string& to) {
+  // Cleared, or the log would never rotate again. No retries: the log's rotation waits on its own.
   const std::wstring target = toWide(to);
-  // A read-only or hidden file in the way refuses MOVEFILE_REPLACE_EXISTING (access denied), and
-  // the log would never rotate again.
-  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  clearAttributesInTheWay(target);
   return MoveFileExW(toWide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 

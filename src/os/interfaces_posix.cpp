@@ -94,6 +94,9 @@ std::vector<InterfaceRecord> listInterfaces() {
     InterfaceAddress address;
     address.Address = bytesOf(entry->ifa_addr, family);
     address.Mask = bytesOf(entry->ifa_netmask, family);
+    // getifaddrs does not say whether the kernel still checks an address for duplicates (only a
+    // netlink address dump carries IFA_F_TENTATIVE / IFA_F_DADFAILED), and Linux checks IPv4
+    // addresses not at all: every address listed counts as Preferred here.
     records[index].Addresses.push_back(address);
   }
   freeifaddrs(list);

@@ -26,6 +26,24 @@ IpAddress maskOf(unsigned bits, std::size_t length) {
   return mask;
 }
 
+// Only a Preferred address is in use; Windows checks a new one for duplicates first (Tentative)
+// and keeps one another device holds as Duplicate:
+// https://learn.microsoft.com/windows/win32/api/nldef/ne-nldef-nl_dad_state
+AddressState stateOf(IP_DAD_STATE state) {
+  switch (state) {
+    case IpDadStatePreferred:
+      return AddressState::Preferred;
+    case IpDadStateTentative:
+      return AddressState::Tentative;
+    case IpDadStateDuplicate:
+      return AddressState::Duplicate;
+    case IpDadStateDeprecated:
+      return AddressState::Deprecated;
+    default:
+      return AddressState::Other;
+  }
+}
+
 // The address bytes and a mask of the same length; an empty Address for any other family.
 InterfaceAddress addressOf(const IP_ADAPTER_UNICAST_ADDRESS& unicast) {
   InterfaceAddress out;
@@ -40,6 +58,8 @@ InterfaceAddress addressOf(const IP_ADAPTER_UNICAST_ADDRESS& unicast) {
   // OnLinkPrefixLength needs Vista or later (_WIN32_WINNT >= 0x0600):
   // https://learn.microsoft.com/windows/win32/api/iptypes/ns-iptypes-ip_adapter_unicast_address_lh
   out.Mask = maskOf(unicast.OnLinkPrefixLength, length);
+  // DadState: https://learn.microsoft.com/windows/win32/api/iptypes/ns-iptypes-ip_adapter_unicast_address_lh
+  out.State = stateOf(unicast.DadState);
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include "os/socket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "os/socket_backend.h"
@@ -27,6 +28,8 @@ NetStatus awaitReady(const Context& context, NativeSocket socket, sockio::Readin
     }
   }
 }
+
+std::atomic<RefusalReport> lastRefusalReport{RefusalReport::Unknown};
 
 // Before any attempt: a call made after the deadline or the context's end does nothing.
 NetStatus expired(const Context& context, Clock::time_point deadline) {
@@ -78,6 +81,22 @@ const char* netStatusText(NetStatus status) {
 
 bool networkStartup() { return sockio::startup(); }
 
+RefusalReport refusalReport() { return lastRefusalReport.load(); }
+
+const char* refusalReportText(RefusalReport report) {
+  switch (report) {
+    case RefusalReport::Unknown:
+      break;
+    case RefusalReport::AtOnce:
+      return "SYN retries off: a refused connect is reported at once";
+    case RefusalReport::AfterRetries:
+      return "SYN retries could not be turned off: a refused connect may read as timed out";
+    case RefusalReport::Native:
+      return "a refused connect is reported at once";
+  }
+  return "no connect made yet";
+}
+
 NetStatus connectTcp(const Context& context, const Endpoint& to, Clock::time_point deadline, Socket& out) {
   out.close();
   if (const auto status = expired(context, deadline); status != NetStatus::Ok) return status;
@@ -86,6 +105,9 @@ NetStatus connectTcp(const Context& context, const Endpoint& to, Clock::time_poi
   Socket socket(sockio::openStream(to.Address.Bytes.size()));
   if (!socket.valid()) return NetStatus::Error;
   sockio::setStreamOptions(socket.native());
+  // Before the connect: the option governs the SYNs the connect sends. Its failure costs nothing
+  // but the early refusal, so the connect goes ahead either way.
+  lastRefusalReport.store(sockio::reportRefusalAtOnce(socket.native()));
   const auto started = sockio::startConnect(socket.native(), to);
   if (!started.Again && started.Status != NetStatus::Ok) return started.Status;
   if (started.Again) {

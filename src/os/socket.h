@@ -66,6 +66,21 @@ bool networkStartup();
 // Every wait below ends at the earlier of `deadline` and the context's end, and notices a
 // cancellation within one short wait slice (about 20 ms); no call spins.
 
+// How a refused connect is reported. Windows answers a reset to the first SYN by sending the SYN
+// again and reports the refusal only after every retry was refused, a second or two later: past a
+// probe's limit, so a stopped server would read as silent. Each connect first turns those retries off.
+enum class RefusalReport {
+  Unknown,       // no connect made yet
+  AtOnce,        // the retries are off: a reset ends the connect at once
+  AfterRetries,  // the system refused to turn them off (an old Windows, Wine): a refusal may time out
+  Native,        // the system reports the first reset anyway (Linux)
+};
+
+// What the connects of this process found (the last one's outcome); the program logs it once.
+RefusalReport refusalReport();
+// "refused at once", "refused only after SYN retries", ... for logs and diagnostics.
+const char* refusalReportText(RefusalReport report);
+
 // Connects to `to` without blocking past the deadline. TCP keep-alive stays off and Nagle is off.
 // On Ok `out` holds the connected socket; on any other status `out` is left empty.
 NetStatus connectTcp(const Context& context, const Endpoint& to, Clock::time_point deadline, Socket& out);

@@ -31,6 +31,10 @@ NativeSocket openDatagram(std::size_t addressBytes);
 // Nagle off, keep-alive off.
 void setStreamOptions(NativeSocket socket);
 
+// Before a connect: where the system answers a reset to the first SYN by sending it again (Windows),
+// asks it not to, so that a refused port reads as refused at once. Says how that went.
+RefusalReport reportRefusalAtOnce(NativeSocket socket);
+
 // Starts a connect. Again: in progress, wait for Readiness::Connect and then ask connectOutcome.
 Attempt startConnect(NativeSocket socket, const Endpoint& to);
 NetStatus connectOutcome(NativeSocket socket);

@@ -73,6 +73,9 @@ void setStreamOptions(NativeSocket socket) {
   setFlag(socket, SOL_SOCKET, SO_KEEPALIVE, 0);
 }
 
+// Linux answers a reset to the SYN with ECONNREFUSED at once; there is nothing to turn off.
+RefusalReport reportRefusalAtOnce(NativeSocket) { return RefusalReport::Native; }
+
 Attempt startConnect(NativeSocket socket, const Endpoint& to) {
   sockaddr_storage storage;
   const auto length = static_cast<socklen_t>(toSockaddr(to, storage));

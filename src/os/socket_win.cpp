@@ -13,8 +13,16 @@ namespace {
 // Not in MinGW's headers. SIO_UDP_CONNRESET = _WSAIOW(IOC_VENDOR, 12):
 // https://learn.microsoft.com/windows/win32/winsock/winsock-ioctls
 constexpr DWORD kUdpConnReset = 0x98000000u | 12u;
-// WSASocketW flag of Windows 7 SP1 and later; older systems reject it with WSAEINVAL.
-constexpr DWORD kNoHandleInherit = 0x80;
+// SIO_TCP_INITIAL_RTO = _WSAIOW(IOC_VENDOR, 17) and its input record, not in MinGW's headers; a
+// MaxSynRetransmissions of TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS ((UCHAR)-2) sends the SYN once:
+// https://learn.microsoft.com/windows/win32/winsock/sio-tcp-initial-rto
+constexpr DWORD kTcpInitialRto = 0x98000000u | 17u;
+struct TcpInitialRtoParameters {
+  USHORT Rtt;  // TCP_INITIAL_RTO_UNSPECIFIED_RTT ((USHORT)-1): the system's own
+  UCHAR MaxSynRetransmissions;
+};
+constexpr USHORT kUnspecifiedRtt = 0xFFFF;
+constexpr UCHAR kNoSynRetransmissions = 0xFE;
 
 SOCKET sock(NativeSocket socket) { return static_cast<SOCKET>(socket); }
 
@@ -63,8 +71,14 @@ bool setNonBlocking(SOCKET socket) {
 
 NativeSocket openSocket(std::size_t addressBytes, int type, int protocol) {
   const int family = addressBytes == 16 ? AF_INET6 : AF_INET;
-  SOCKET handle = ::WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | kNoHandleInherit);
-  if (handle == INVALID_SOCKET)
+  // Not inherited, so that a program we start (the browser) never holds one of our sockets.
+  SOCKET handle =
+      ::WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  // WSA_FLAG_NO_HANDLE_INHERIT needs Windows 7 SP1; an older system rejects the flag itself with
+  // WSAEINVAL (https://learn.microsoft.com/windows/win32/api/winsock2/nf-winsock2-wsasocketw). Only
+  // then is the socket made without it: any other failure (no buffers, no provider) is no reason to
+  // hand out an inheritable socket.
+  if (handle == INVALID_SOCKET && ::WSAGetLastError() == WSAEINVAL)
     handle = ::WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED);
   if (handle == INVALID_SOCKET) return kNoSocket;
   if (!setNonBlocking(handle)) {
@@ -102,6 +116,15 @@ NativeSocket openDatagram(std::size_t addressBytes) {
 void setStreamOptions(NativeSocket socket) {
   setFlag(socket, IPPROTO_TCP, TCP_NODELAY, 1);
   setFlag(socket, SOL_SOCKET, SO_KEEPALIVE, 0);
+}
+
+RefusalReport reportRefusalAtOnce(NativeSocket socket) {
+  // Windows 8 and later; Wine 8 does not know the ioctl, and the connect then keeps the retries.
+  TcpInitialRtoParameters parameters{kUnspecifiedRtt, kNoSynRetransmissions};
+  DWORD returned = 0;
+  const int result = ::WSAIoctl(sock(socket), kTcpInitialRto, &parameters, sizeof parameters, nullptr, 0,
+                                &returned, nullptr, nullptr);
+  return result == 0 ? RefusalReport::AtOnce : RefusalReport::AfterRetries;
 }
 
 Attempt startConnect(NativeSocket socket, const Endpoint& to) {

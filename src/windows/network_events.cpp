@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "connection/connection_log.h"
 #include "connection/network_watch.h"
 #include "os/interfaces.h"
 #include "windows/app_state.h"
@@ -31,7 +32,10 @@ void armSettle(HWND window) {
   SetTimer(window, kNetworkSettleTimer, static_cast<UINT>(kNetworkSettleTime.count()), nullptr);
 }
 
-// Both callbacks run on a thread of the system's; they only hand the news to the UI thread.
+// Both callbacks run on a thread of the system's; they only hand the news to the UI thread. A
+// changed address parameter (its DadState: Tentative to Preferred) comes as MibParameterNotification
+// (https://learn.microsoft.com/windows/win32/api/netioapi/nf-netioapi-notifyunicastipaddresschange);
+// the poll compares the sets of addresses in use anyway, so the change is met within one interval.
 void CALLBACK onInterfaceChange(PVOID window, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
   PostMessageW(static_cast<HWND>(window), kNetworkChangedMsg, 0, 0);
 }
@@ -63,6 +67,8 @@ void startNetworkWatch(HWND window) {
 }
 
 void lookAtNetwork(HWND window, bool notified) {
+  // The looks come every few seconds on the UI thread: the first after the first search's connects.
+  logRefusalReportOnce(appState().DataFolder);
   if (noticeAddresses(networkEvents().Watch, currentAddresses()) || notified) armSettle(window);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Faults under the pairing record, for each build: record_saver killed at random moments while it
-# saves, and a data folder on a full and on a read-only file system. What is left on disk must always
-# be the whole old record or the whole new one, byte for byte. No network is involved.
+# saves, a data folder on a full and on a read-only file system, and (Windows) a record held by
+# another program for a moment. What is left on disk must always be the whole old record or the whole
+# new one, byte for byte. No network is involved.
 set -euo pipefail
 
 # The small and read-only file systems are mounted in a mount namespace of this script's own, private
@@ -13,9 +14,10 @@ lab_private_mounts "$@"
 export LC_ALL=C.UTF-8
 
 BUILDS=$(lab_builds)
+HOLDER=$EK_WINDOWS_BUILD/tests/package/hold_file.exe
 [ -x "$EK_NATIVE_PEERS/record_saver" ] || lab_fail "record_saver not built in $EK_NATIVE_PEERS"
-[[ "$BUILDS" != *windows* ]] || [ -f "$EK_WINDOWS_PEERS/record_saver.exe" ] ||
-  lab_fail "record_saver.exe not built in $EK_WINDOWS_PEERS (build the windows preset first)"
+[[ "$BUILDS" != *windows* ]] || [ -f "$EK_WINDOWS_PEERS/record_saver.exe" ] && [ -f "$HOLDER" ] ||
+  lab_fail "record_saver.exe or hold_file.exe not built in $EK_WINDOWS_BUILD (build the windows preset first)"
 
 # The lab gives the run its folder and fails the test on any sanitizer report of a saver; no hosts
 # are needed.
@@ -157,12 +159,40 @@ fs_test() {
   done
 }
 
+# ---- c. Windows: the record held without delete sharing for a moment, as a virus scan holds it ----
+# A replace fails while the record is open (sharing violation); the save waits and lands. The
+# saver's own start under Wine takes 0.4-0.6 s here, so the holds are counted from before it: the
+# longest round holds on into the save by a few hundred milliseconds (with no waiting, that round's
+# save was lost: planted and seen), well within the save's waits of 625 ms.
+held_test() {
+  local dir=$WORK/held fifo=$WORK/holding fd line hold_ms start_ms
+  mkdir -p "$dir"
+  mkfifo "$fifo"
+  exec {fd}<>"$fifo"
+  for hold_ms in 300 500 700; do
+    save_once windows "$dir" "$OLD_NAME" "$OLD_IP"
+    "$EK_SOURCE_DIR/scripts/wine-run" "$PREFIX" "$HOLDER" "Z:${dir//\//\\}\\AnaKasa.json" "$hold_ms" \
+      >"$fifo" 2>>"$WORK/holder.log" &
+    SAVER_PID=$!
+    read -r -t "$LIMIT_S" -u "$fd" line && [ "${line%$'\r'}" = held ] ||
+      lab_fail "hold_file.exe could not hold the record: $line $(cat "$WORK/holder.log")"
+    start_ms=$(date +%s%3N)
+    save_once windows "$dir" "$NEW_NAME" "$NEW_IP"
+    echo "windows: the record held for $hold_ms ms: saved in $(($(date +%s%3N) - start_ms)) ms from the hold"
+    wait "$SAVER_PID" || lab_fail "hold_file.exe failed ($?)"
+    SAVER_PID=""
+    expect_record "$dir" "$WORK/new.json" "windows save while the record was held for $hold_ms ms"
+  done
+  exec {fd}<&-
+}
+
 for build in $BUILDS; do
   if [ "$build" = windows ]; then
     # Wine starts a program in about 0.1 s once its prefix exists; the first call creates it.
     LIMIT_S=300
     save_once windows "$WORK/prefix-setup" "$OLD_NAME" "$OLD_IP"
     LIMIT_S=60
+    held_test
     kill_test windows 40 150
   else
     LIMIT_S=60

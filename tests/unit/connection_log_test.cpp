@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -12,12 +13,10 @@
 #include <vector>
 
 #include "connection/data_folder.h"
+#include "held_file.h"
+#include "os/socket.h"
 #include "scratch_folder.h"
 #include "test_helpers.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -75,35 +74,15 @@ std::string numberedLines(std::size_t bytes) {
   return text;
 }
 
+// The longest end of `text` of at most `limit` bytes that starts a line.
+std::string newestLines(const std::string& text, std::size_t limit) {
+  std::size_t start = text.size() > limit ? text.size() - limit : 0;
+  while (start > 0 && start < text.size() && text[start - 1] != '\n') ++start;
+  return text.substr(start);
+}
+
 // What stands in the way of moving the log to baglanti.log.1.
 enum class InTheWay { Nothing, ReadOnlyFile, Folder, FileHeldOpen };
-
-// Holds baglanti.log.1 open as a log viewer would (reading, without sharing deletion), or does
-// nothing where files held open can still be replaced.
-class HeldOpen {
- public:
-  explicit HeldOpen(const std::string& path) {
-#ifdef _WIN32
-    Handle = CreateFileW(fsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(Handle, INVALID_HANDLE_VALUE);
-#else
-    (void)path;
-#endif
-  }
-  HeldOpen(const HeldOpen&) = delete;
-  HeldOpen& operator=(const HeldOpen&) = delete;
-  ~HeldOpen() {
-#ifdef _WIN32
-    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-#endif
-  }
-
- private:
-#ifdef _WIN32
-  HANDLE Handle = INVALID_HANDLE_VALUE;
-#endif
-};
 
 // At 1 MiB the log moves to baglanti.log.1 (replacing an older one) before the next line, so the
 // newest line is always in baglanti.log. Below it the line is appended; when the move fails the log
@@ -128,6 +107,8 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
        Want::KeepNewest},
       {"far above the limit, folder in the way", 3 * kLimit + 5, std::nullopt, InTheWay::Folder,
        Want::KeepNewest},
+      // Half the limit back from the end falls exactly on a line start: that whole line is kept.
+      {"the cut exactly at a line start", kLimit + 2, std::nullopt, InTheWay::Folder, Want::KeepNewest},
   };
 #ifdef _WIN32
   cases.push_back({"older rotation held open by a viewer: the newest lines are kept", kLimit, older,
@@ -152,7 +133,7 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
     }
 
     {
-      std::optional<HeldOpen> viewer;
+      std::optional<HeldFile> viewer;
       if (c.Obstacle == InTheWay::FileHeldOpen) viewer.emplace(rotated);
       appendLog(folder.Path, "Not connected x");
     }
@@ -175,16 +156,114 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
         EXPECT_FALSE(readBytes(rotated).has_value());
         break;
       case Want::KeepNewest:
-        EXPECT_LE(kept.size(), kLimit / 2);
-        EXPECT_GT(kept.size(), kLimit / 2 - 13) << "no more than one line dropped beyond half the limit";
-        EXPECT_EQ(before.compare(before.size() - kept.size(), kept.size(), kept), 0) << "the newest lines";
-        EXPECT_EQ(before[before.size() - kept.size() - 1], '\n') << "cut at a line start";
+        EXPECT_TRUE(kept == newestLines(before, kLimit / 2))
+            << "the newest whole lines within half the limit: kept " << kept.size() << " bytes";
         if (c.PreviousRotated) {
           EXPECT_TRUE(readBytes(rotated) == c.PreviousRotated) << "the held file untouched";
         }
         break;
     }
   }
+}
+
+// After a failed rotation the next attempt waits, longer each time; lines go on up to a hard cap.
+TEST(LogRotationRules, BackOffAfterAFailureAndStopAtTheHardCap) {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  EXPECT_EQ(rotationBackoff(1), seconds(30));
+  EXPECT_EQ(rotationBackoff(2), seconds(60));
+  EXPECT_EQ(rotationBackoff(3), seconds(120));
+  EXPECT_EQ(rotationBackoff(7), minutes(30));
+  EXPECT_EQ(rotationBackoff(1000), minutes(30));
+
+  const auto t0 = Clock::now();
+  LogRotationState state;
+  EXPECT_FALSE(rotationDue(kLogRotationBytes - 1, state, t0));
+  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0));
+  noteRotation(state, false, t0);
+  EXPECT_FALSE(rotationDue(kLogRotationBytes, state, t0 + seconds(29))) << "waiting after the first failure";
+  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(30)));
+  noteRotation(state, false, t0 + seconds(30));
+  EXPECT_FALSE(rotationDue(kLogRotationBytes, state, t0 + seconds(89))) << "twice as long after the second";
+  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(90)));
+  noteRotation(state, true, t0 + seconds(90));
+  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(90))) << "a success forgets the failures";
+
+  EXPECT_TRUE(fitsUnderHardCap(0, 36));
+  EXPECT_TRUE(fitsUnderHardCap(kLogHardCapBytes - 36, 36));
+  EXPECT_FALSE(fitsUnderHardCap(kLogHardCapBytes - 35, 36));
+  EXPECT_FALSE(fitsUnderHardCap(kLogHardCapBytes + 1, 0));
+  EXPECT_GT(kLogHardCapBytes, kLogRotationBytes);
+}
+
+// Neither the move nor the cut works (on Windows: baglanti.log itself held by a viewer; on both
+// systems: folders where baglanti.log.1 and the cut's temporary file go). The line is appended, the
+// next line makes no new attempt even once the way is free, and a log at the hard cap takes no more.
+TEST(AppendLog, AFailedRotationWaitsAndTheLogStopsAtTheHardCap) {
+  constexpr std::size_t kLine = 36;  // "YYYY-MM-DD HH:MM:SS Not connected x\n"
+  enum class Block { Folders, LogHeld };
+  std::vector<Block> blocks = {Block::Folders};
+#ifdef _WIN32
+  blocks.push_back(Block::LogHeld);
+#endif
+  for (const Block block : blocks) {
+    for (const std::size_t logBytes :
+         {std::size_t{kLogRotationBytes}, std::size_t{kLogHardCapBytes - kLine + 1}}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(block)) + " " + std::to_string(logBytes));
+      ScratchFolder folder;
+      const std::string log = connectionLogPath(folder.Path);
+      const std::string before = numberedLines(logBytes);
+      writeBytes(log, before);
+      {
+        std::optional<HeldFile> viewer;
+        if (block == Block::LogHeld) {
+          viewer.emplace(log);
+        } else {
+          for (const std::string& blocked : {log + ".1", log + ".tmp"}) {
+            createDirectories(blocked);
+            writeBytes(joinPath(blocked, "keep"), "x");
+          }
+        }
+        appendLog(folder.Path, "Not connected x");
+      }
+      auto text = readBytes(log);
+      ASSERT_TRUE(text.has_value());
+      if (logBytes + kLine > kLogHardCapBytes) {
+        EXPECT_TRUE(*text == before) << "the line past the hard cap is dropped";
+        continue;
+      }
+      EXPECT_EQ(text->size(), logBytes + kLine) << "rotation failed, the line appended";
+      std::filesystem::remove_all(fsPath(log + ".1"));
+      std::filesystem::remove_all(fsPath(log + ".tmp"));
+      appendLog(folder.Path, "Not connected x");
+      text = readBytes(log);
+      ASSERT_TRUE(text.has_value());
+      EXPECT_EQ(text->size(), logBytes + 2 * kLine) << "no new attempt within the back-off";
+      EXPECT_FALSE(readBytes(log + ".1").has_value());
+    }
+  }
+}
+
+// The program says once how this system reports a refused connect, as soon as a connect has shown it:
+// on a Windows that keeps its SYN retries, a stopped server reads as a silent one.
+TEST(LogRefusalReportOnce, OneLineOnceAConnectWasMade) {
+  ScratchFolder folder;
+  Endpoint closed;
+  {
+    const Socket listener = listenTcp(Endpoint{kLoopback, 0});
+    ASSERT_TRUE(listener.valid());
+    closed = *localEndpoint(listener);
+  }
+  Socket client;
+  connectTcp(backgroundContext(), closed, Clock::now() + Millis(2000), client);
+  ASSERT_NE(refusalReport(), RefusalReport::Unknown);
+  logRefusalReportOnce(folder.Path);
+  logRefusalReportOnce(folder.Path);
+  const auto text = readBytes(connectionLogPath(folder.Path));
+  ASSERT_TRUE(text.has_value());
+  const std::string line = std::string(" Network: ") + refusalReportText(refusalReport()) + "\n";
+  EXPECT_EQ(text->size(), 19 + line.size()) << "one line: " << *text;
+  EXPECT_EQ(text->find(line), 19u) << *text;
 }
 
 }  // namespace

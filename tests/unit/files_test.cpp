@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -125,6 +126,22 @@ TEST(ReplaceFileAtomically, AFailedRenameRemovesTheTemporaryFile) {
   EXPECT_FALSE(replaceFileAtomically(path, "text"));
   EXPECT_TRUE(std::filesystem::is_directory(fsPath(path)));
   EXPECT_FALSE(std::filesystem::exists(fsPath(path + ".tmp")));
+}
+
+// A target held by another program is waited for a moment; any other failure is final at once.
+TEST(ReplaceRetryWait, WaitsBrieflyOnlyForAHeldTarget) {
+  using std::chrono::milliseconds;
+  EXPECT_EQ(replaceRetryWait(1, ReplaceFailure::HeldOrDenied), milliseconds(25));
+  EXPECT_EQ(replaceRetryWait(2, ReplaceFailure::HeldOrDenied), milliseconds(50));
+  EXPECT_EQ(replaceRetryWait(1, ReplaceFailure::Other), std::nullopt);
+  EXPECT_EQ(replaceRetryWait(0, ReplaceFailure::HeldOrDenied), std::nullopt);
+  int tries = 1;
+  while (replaceRetryWait(tries, ReplaceFailure::HeldOrDenied)) ++tries;
+  EXPECT_GE(tries, 4) << "a few tries";
+  EXPECT_LE(tries, 10);
+  // Long enough for a scan of a few hundred milliseconds, short enough for a save on the UI thread.
+  EXPECT_GE(replaceRetryBudget(), milliseconds(400));
+  EXPECT_LE(replaceRetryBudget(), milliseconds(1000));
 }
 
 TEST(ReplaceFileAtomically, FailsWithoutAFolder) {

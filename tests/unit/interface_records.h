@@ -32,3 +32,15 @@ inline InterfaceRecord record(bool isUp, bool loopback, std::vector<InterfaceAdd
   return made;
 }
 inline InterfaceRecord up(std::vector<InterfaceAddress> addresses) { return record(true, false, std::move(addresses)); }
+
+// The same address in another duplicate-detection state: inState(AddressState::Tentative, net(...)).
+inline InterfaceAddress inState(AddressState state, InterfaceAddress address) {
+  address.State = state;
+  return address;
+}
+
+// An adapter with an IPv4 default gateway, as the restaurant's LAN adapter has.
+inline InterfaceRecord withGateway(InterfaceRecord made, const std::string& gateway) {
+  made.Gateways.push_back(*parseIP(gateway));
+  return made;
+}

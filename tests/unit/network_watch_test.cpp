@@ -23,6 +23,10 @@ TEST(PrivateAddressSet, KeepsOnlyUpPrivateIpv4WithTheirMasksInOneOrder) {
       down,
       loopback,
       up({net("127.0.0.2/8"), net("10.0.0.7/16"), net("192.168.1.50/24")}),
+      // Not in use: still checked for duplicates, held by another device, on its way out.
+      up({inState(AddressState::Tentative, net("192.168.5.5/24")),
+          inState(AddressState::Duplicate, net("10.5.5.5/24")),
+          inState(AddressState::Deprecated, net("172.16.5.5/24"))}),
   };
   EXPECT_EQ(privateAddressSet(interfaces), (Set{"10.0.0.7/255.255.0.0", "192.168.1.50/255.255.255.0"}));
 
@@ -69,11 +73,29 @@ TEST(NetworkWatch, OneReactionPerSettledChangeAndNoneWithoutOne) {
   EXPECT_TRUE(noticeAddresses(watch, home));
   EXPECT_FALSE(settleAddresses(watch, home));
 
-  // Moving to another network, then losing it, are two changes.
+  // Moving to another network and back home are two changes; so is losing it.
   EXPECT_TRUE(noticeAddresses(watch, other));
   EXPECT_TRUE(settleAddresses(watch, other));
+  EXPECT_TRUE(noticeAddresses(watch, home));
+  EXPECT_TRUE(settleAddresses(watch, home)) << "back to the earlier network";
   EXPECT_TRUE(noticeAddresses(watch, none));
   EXPECT_TRUE(settleAddresses(watch, none));
+}
+
+// A DHCP address arrives Tentative and becomes Preferred a moment later with nothing else changing:
+// that moment is when the search can use it, so it is the change to react to. An address that turns
+// out Duplicate is no network to search.
+TEST(NetworkWatch, ReactsWhenAnAddressComesIntoUse) {
+  const auto adapterWith = [](AddressState state) {
+    return privateAddressSet({up({inState(state, net("192.168.1.50/24"))})});
+  };
+  NetworkWatch watch = startWatch(privateAddressSet({}));
+  EXPECT_FALSE(noticeAddresses(watch, adapterWith(AddressState::Tentative))) << "not in use yet";
+  EXPECT_FALSE(settleAddresses(watch, adapterWith(AddressState::Tentative)));
+  EXPECT_TRUE(noticeAddresses(watch, adapterWith(AddressState::Preferred)));
+  EXPECT_TRUE(settleAddresses(watch, adapterWith(AddressState::Preferred)));
+  EXPECT_TRUE(noticeAddresses(watch, adapterWith(AddressState::Duplicate))) << "a conflict takes it away";
+  EXPECT_TRUE(settleAddresses(watch, adapterWith(AddressState::Duplicate)));
 }
 
 }  // namespace

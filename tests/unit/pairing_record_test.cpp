@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "connection/data_folder.h"
+#include "held_file.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -270,6 +272,9 @@ TEST(DecodePairJson, FollowsTheRecordRules) {
         "A\"",
         "10.0.0.9"}},
       {R"({"machineName": "\ud800", "ip": "10.0.0.9"} x)", {"OLD", "10.0.0.1"}},
+      // The last surrogate value, alone and as the low half of the last pair (U+10FFFF).
+      {R"({"machineName": "K\udfff", "ip": "10.0.0.9"})", {"K\xEF\xBF\xBD", "10.0.0.9"}},
+      {R"({"machineName": "\udbff\udfff", "ip": "10.0.0.9"})", {"\xF4\x8F\xBF\xBF", "10.0.0.9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Json);
@@ -373,10 +378,53 @@ TEST(SavePair, AFailedWriteKeepsTheOldRecord) {
 
   // The temporary file cannot be created when its name is taken by a folder (works as root too).
   std::filesystem::create_directory(fsPath(pairingFilePath(folder.Path) + ".tmp"));
-  savePair(folder.Path, {"OTHER", "10.0.0.5"});
+  EXPECT_FALSE(savePair(folder.Path, {"OTHER", "10.0.0.5"}));
 
   EXPECT_EQ(readBytes(pairingFilePath(folder.Path)), before);
   expectPair(loadPair(folder.Path), {"KASA", "192.168.1.20"});
+  // The failure is logged, so that a register found again at every start can be explained.
+  const auto log = readBytes(connectionLogPath(folder.Path));
+  ASSERT_TRUE(log.has_value());
+  EXPECT_NE(log->find(" Pairing record could not be saved: 10.0.0.5\n"), std::string::npos) << *log;
+}
+
+// An antivirus, an indexer or a backup agent may hold the record for a moment, or a user may have
+// marked it read-only: the save still lands. A hold longer than the save waits fails it, quickly.
+TEST(SavePair, LandsOverAReadOnlyOrBrieflyHeldRecord) {
+  using std::chrono::milliseconds;
+  {
+    ScratchFolder folder;
+    ASSERT_TRUE(savePair(folder.Path, {"KASA", "192.168.1.20"}));
+    // On Windows this sets the read-only attribute, which real Windows refuses to replace (Wine 8
+    // and Linux replace it anyway, so only a real Windows run shows the attribute left in place).
+    std::filesystem::permissions(fsPath(pairingFilePath(folder.Path)), std::filesystem::perms::owner_read);
+    EXPECT_TRUE(savePair(folder.Path, {"OTHER", "10.0.0.5"}));
+    expectPair(loadPair(folder.Path), {"OTHER", "10.0.0.5"});
+  }
+  for (const auto hold : {milliseconds(100), milliseconds(300)}) {
+    SCOPED_TRACE(hold.count());
+    ScratchFolder folder;
+    ASSERT_TRUE(savePair(folder.Path, {"KASA", "192.168.1.20"}));
+    HeldFile scanner(pairingFilePath(folder.Path));
+    scanner.releaseAfter(hold);
+    EXPECT_TRUE(savePair(folder.Path, {"OTHER", "10.0.0.5"}));
+    expectPair(loadPair(folder.Path), {"OTHER", "10.0.0.5"});
+  }
+  {
+    ScratchFolder folder;
+    ASSERT_TRUE(savePair(folder.Path, {"KASA", "192.168.1.20"}));
+    bool saved = false;
+    {
+      HeldFile backup(pairingFilePath(folder.Path));
+      const auto start = std::chrono::steady_clock::now();
+      saved = savePair(folder.Path, {"OTHER", "10.0.0.5"});
+      // Where open files can be replaced (Linux) the save simply lands.
+      EXPECT_EQ(saved, !backup.held());
+      EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000))
+          << "the save gives up within its bound";
+    }
+    expectPair(loadPair(folder.Path), saved ? Pair{"OTHER", "10.0.0.5"} : Pair{"KASA", "192.168.1.20"});
+  }
 }
 
 TEST(SavePair, AFolderPathThatIsAFileIsIgnored) {

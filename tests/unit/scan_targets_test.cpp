@@ -81,6 +81,19 @@ TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
        joined(range("10.0.0.", 1, 254), range("192.168.7.", 1, 254, {5})),
        {kAll, "10.0.0.255", "192.168.7.255"}},
       {"no interfaces", {}, {}, {kAll}},
+      // Windows uses an address only once it is Preferred: a Tentative one is still being checked,
+      // a Duplicate one is held by another device, a Deprecated one is on its way out.
+      {"addresses not in use are not swept",
+       {up({inState(AddressState::Tentative, net("192.168.1.50/24")),
+            inState(AddressState::Duplicate, net("192.168.2.50/24")),
+            inState(AddressState::Deprecated, net("192.168.3.50/24")),
+            inState(AddressState::Other, net("192.168.4.50/24"))})},
+       {},
+       {kAll}},
+      {"a duplicate beside a preferred address: only the preferred one's network",
+       {up({inState(AddressState::Duplicate, net("10.0.0.7/24")), net("192.168.1.50/24")})},
+       range("192.168.1.", 1, 254, {50}),
+       {kAll, "192.168.1.255"}},
   };
   for (const auto& c : cases) {
     ScanTargets targets = scanTargetsFrom(c.Interfaces);
@@ -89,7 +102,7 @@ TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
   }
 }
 
-// The sort is by text, byte by byte, not by number: the order every caller of the sweep relies on.
+// Inside one network the sort is by text, byte by byte, not by number.
 TEST(ScanTargetsFrom, SortsHostsByTextNotByNumber) {
   ScanTargets targets = scanTargetsFrom({up({net("192.168.1.50/24")})});
   ASSERT_EQ(targets.hosts.size(), 253u);
@@ -98,6 +111,40 @@ TEST(ScanTargetsFrom, SortsHostsByTextNotByNumber) {
                                             "192.168.1.102"}));
   EXPECT_EQ(targets.hosts.back(), "192.168.1.99");
   EXPECT_EQ(std::count(targets.hosts.begin(), targets.hosts.end(), "192.168.1.50"), 0);
+}
+
+// Hyper-V, WSL, Docker and VPN adapters are up with 10.x and 172.x addresses and no gateway, and are
+// often listed before the restaurant's adapter: the sweep's workers must reach its network first.
+TEST(ScanTargetsFrom, SweepsTheGatewaysNetworkFirst) {
+  const InterfaceRecord wsl = up({net("172.28.16.1/20")});
+  const InterfaceRecord docker = up({net("10.0.75.1/24")});
+  const InterfaceRecord vpn = up({net("10.8.0.6/24")});
+  const InterfaceRecord restaurant = withGateway(up({net("192.168.1.50/24")}), "192.168.1.1");
+  const std::vector<std::string> virtualNets =
+      joined(joined(range("172.28.16.", 2, 254), range("10.0.75.", 2, 254)), range("10.8.0.", 1, 254, {6}));
+  const std::vector<std::string> restaurantNet = range("192.168.1.", 1, 254, {50});
+  const struct {
+    const char* Name;
+    std::vector<InterfaceRecord> Interfaces;
+    std::vector<std::vector<std::string>> Ranks;  // each in text order, one after the other
+  } cases[] = {
+      {"virtual adapters listed first", {wsl, docker, vpn, restaurant}, {restaurantNet, virtualNets}},
+      {"virtual adapters listed last", {restaurant, vpn, docker, wsl}, {restaurantNet, virtualNets}},
+      {"no adapter has a gateway: all in text order", {wsl, up({net("192.168.1.50/24")}), docker, vpn},
+       {joined(virtualNets, restaurantNet)}},
+      {"two gateways: both networks first", {wsl, withGateway(docker, "10.0.75.254"), restaurant},
+       {joined(range("10.0.75.", 2, 254), restaurantNet), range("172.28.16.", 2, 254)}},
+      // A host of both ranks is swept once, early: only .50, this PC's address on the gateway's
+      // adapter, comes from the second adapter alone.
+      {"one network on two adapters, one with the gateway",
+       {up({net("192.168.1.60/24")}), wsl, restaurant},
+       {restaurantNet, joined(range("172.28.16.", 2, 254), {"192.168.1.50"})}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> expected;
+    for (const auto& rank : c.Ranks) expected.insert(expected.end(), rank.begin(), rank.end());
+    EXPECT_EQ(scanTargetsFrom(c.Interfaces).hosts, expected) << c.Name;
+  }
 }
 
 }  // namespace

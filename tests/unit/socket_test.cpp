@@ -64,6 +64,16 @@ TEST(TcpSocket, ConnectToAClosedPortIsRefused) {
   EXPECT_EQ(connectTcp(backgroundContext(), closed, in(2000), client), NetStatus::Refused);
   EXPECT_FALSE(client.valid());
   EXPECT_LT(since(start).count(), within(Millis(0), Millis(1000)));
+
+  // The connect first asked the system to report a refusal at the first reset, and went ahead
+  // whatever the answer: Wine does not know the option, real Windows 8 and later do.
+  const RefusalReport report = refusalReport();
+#ifdef _WIN32
+  EXPECT_TRUE(report == RefusalReport::AtOnce || report == RefusalReport::AfterRetries)
+      << refusalReportText(report);
+#else
+  EXPECT_EQ(report, RefusalReport::Native) << refusalReportText(report);
+#endif
 }
 
 TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
