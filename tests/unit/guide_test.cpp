@@ -147,7 +147,7 @@ TEST(Installer, MessagesAndWindowClassAreTheOracles) {
     const auto found = defines.find(name);
     return found == defines.end() ? "<no !define " + name + ">" : asShown(found->second);
   };
-  EXPECT_EQ(value("MAIN_CLASS"), oracleText("names", "mainClass"));
+  EXPECT_EQ(value("MAIN_CLASS"), oracleText("names", "mainWindowClass"));
   for (const auto& [define, key] : std::map<std::string, std::string>{
            {"MSG_NOT_CLOSED", "notClosed"},
            {"MSG_SYSTEM", "system"},
