@@ -9,21 +9,21 @@
 #include "os/files.h"
 
 RecordFile readJsonRecord(const std::string& dataFolder) {
-  RecordFile file{pairingFilePath(dataFolder), "missing", {}};
+  RecordFile file{pairingFilePath(dataFolder), RecordState::Missing, {}};
   const auto text = readWholeFile(file.Path);
   if (!text) return file;
   decodePairJson(*text, file.Holds);
   // A valid record can hold two empty fields, but then it gives the program nothing either.
-  file.State = file.Holds.IP.empty() && file.Holds.Name.empty() ? "damaged or empty (ignored)" : "ok";
+  file.State = file.Holds.IP.empty() && file.Holds.Name.empty() ? RecordState::Damaged : RecordState::Ok;
   return file;
 }
 
 RecordFile readLegacyRecord(const std::string& dataFolder) {
-  RecordFile file{legacyPairingFilePath(dataFolder), "missing", {}};
+  RecordFile file{legacyPairingFilePath(dataFolder), RecordState::Missing, {}};
   const auto text = readWholeFile(file.Path);
   if (!text) return file;
   applyLegacyRecord(*text, file.Holds);
-  file.State = file.Holds.IP.empty() ? "no private address on line 1 (ignored)" : "ok";
+  file.State = file.Holds.IP.empty() ? RecordState::NoAddress : RecordState::Ok;
   return file;
 }
 
