@@ -4,7 +4,9 @@
 
 #include "discovery/selection.h"
 #include "doctor_output.h"
+#include "doctor_record.h"
 #include "doctor_report.h"
+#include "scratch_folder.h"
 
 namespace {
 HostFinding silentOrRefused(const std::string& ip, ProbeFailure failure, Presence present = Presence::Unknown) {
@@ -118,5 +120,30 @@ TEST(DoctorReport, SuccessIsTheTypedAddressOrElseTheSearch) {
   EXPECT_FALSE(doctorSucceeded(r));
   r.Diagnosis.Remembered->Outcome = ProbeOutcome{true};
   EXPECT_TRUE(doctorSucceeded(r));
+}
+// Crash dumps are listed newest first with the time their names give; files of another shape are not.
+TEST(DoctorReport, CrashDumpsNewestFirstWithWhatToSend) {
+  ScratchFolder folder;
+  for (const char* name : {"EkKullanici-20261216-094500.dmp", "EkKullanici-20261217-101502.dmp", "EkKullanici-2026.dmp",
+                           "EkKullanici-20261217-1015xx.dmp", "baglanti.log", "Başka-20261217-101502.dmp"})
+    writeBytes(joinPath(folder.Path, name), "x");
+  const auto dumps = crashDumps(folder.Path);
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_EQ(dumps[0].Name, "EkKullanici-20261217-101502.dmp");
+  EXPECT_EQ(dumps[0].When, "2026-12-17 10:15:02");
+  EXPECT_EQ(dumps[1].When, "2026-12-16 09:45:00");
+
+  DoctorReport r = busyReport();
+  r.Conclusion = diagnose(r.Diagnosis);
+  r.CrashDumps = dumps;
+  std::string turkish;  // the sentence is wrapped: every run of white space as one space
+  for (const char c : doctorText(r, Language::Turkish)) {
+    const bool space = c == ' ' || c == '\n';
+    if (!space || turkish.empty() || turkish.back() != ' ') turkish += space ? ' ' : c;
+  }
+  for (const char* part : {"Çökme dökümleri EkKullanici-20261217-101502.dmp 2026-12-17 10:15:02",
+                           "en yenisini (EkKullanici-20261217-101502.dmp) tanilama.txt ile birlikte desteğe gönderin"})
+    EXPECT_NE(turkish.find(part), std::string::npos) << part << " in " << turkish;
+  EXPECT_TRUE(crashDumps(joinPath(folder.Path, "yok")).empty());
 }
 }  // namespace

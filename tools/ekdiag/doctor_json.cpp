@@ -136,7 +136,12 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
             {"txt", recordFileJson(r.Legacy)},
             {"loaded", pairJson(r.Loaded)},
             {"ignoredAddress", r.RememberedIgnored ? d.RememberedIP : std::string()},
-            {"logTail", r.LogTail}}},
+            {"logTail", r.LogTail},
+            {"crashDumps", [&] {
+               auto dumps = Json::array();
+               for (const auto& dump : r.CrashDumps) dumps.push_back({{"name", dump.Name}, {"time", dump.When}});
+               return dumps;
+             }()}}},
           {"typedIp", r.TypedIP},
           {"remembered", d.Remembered ? findingJson(*d.Remembered) : Json(nullptr)},
           {"nameLookup", {{"done", r.NameLookedUp}, {"answers", names}}},

@@ -173,6 +173,7 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   report.Legacy = readLegacyRecord(dataFolder);
   report.Loaded = loadPair(dataFolder);
   report.LogTail = logTail(dataFolder, kLogLines);
+  report.CrashDumps = crashDumps(dataFolder);
   report.TypedIP = typedIP;
   // A typed address is checked alone, as "IP İLE BAĞLAN" checks it: one probe under the button's limit.
   // The search after it starts from no record at all, to show where a register answers instead.

@@ -204,6 +204,17 @@ void record(Writer& w, const DoctorReport& r, const Say& say) {
   for (const auto& line : r.LogTail) w.line("  " + line);
 }
 
+void dumps(Writer& w, const DoctorReport& r, const Say& say) {
+  if (r.CrashDumps.empty()) return;
+  w.section(say("Çökme dökümleri", "Crash dumps"));
+  for (const auto& dump : r.CrashDumps) w.row(dump.Name, dump.When);
+  w.paragraph(say("Program çökmüş: en yenisini (" + r.CrashDumps.front().Name + ") tanilama.txt ile birlikte "
+                  "desteğe gönderin.",
+                  "The program crashed: send the newest (" + r.CrashDumps.front().Name + ") to support together "
+                  "with tanilama.txt."),
+              4);
+}
+
 void remembered(Writer& w, const DoctorReport& r, const Say& say) {
   const auto& d = r.Diagnosis;
   w.section(r.TypedIP.empty() ? say("Kayıtlı ana kasa", "Remembered register") : say("Yazılan adres", "Typed address"));
@@ -336,6 +347,7 @@ std::string doctorText(const DoctorReport& r, Language language) {
                                  secondsText(r.SearchMs, language) + ")");
   thisPc(w, r, say);
   record(w, r, say);
+  dumps(w, r, say);
   remembered(w, r, say);
   sweep(w, r, say);
   edge(w, r, say);
