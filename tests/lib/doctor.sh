@@ -2,19 +2,25 @@
 # record put in place, and one doctor run with its checks. Sourced after tests/lib/lab.sh; the lab
 # host is "client".
 
-# data_folder BUILD: the client's data folder as the build under test sees it (Linux path).
+# data_folder BUILD: the client's data folder as the build under test sees it (Linux path). Asking
+# Wine costs a second or two, so each build's answer is kept for the run.
+declare -gA DOCTOR_DATA_FOLDERS=()
 data_folder() {
-  if [ "$1" = windows ]; then
-    lab_wine_path client "$(lab_wine_folder client LOCALAPPDATA)\\VELMOR\\EkKullanici"
-  else
-    echo "$LAB_DIR/linux-local/VELMOR/EkKullanici"
+  if [ -z "${DOCTOR_DATA_FOLDERS[$1]:-}" ]; then
+    if [ "$1" = windows ]; then
+      DOCTOR_DATA_FOLDERS[$1]=$(lab_wine_path client "$(lab_wine_folder client LOCALAPPDATA)\\VELMOR\\EkKullanici")
+    else
+      DOCTOR_DATA_FOLDERS[$1]=$LAB_DIR/linux-local/VELMOR/EkKullanici
+    fi
   fi
+  echo "${DOCTOR_DATA_FOLDERS[$1]}"
 }
 
 # use_build BUILD: the Linux build finds its data folder through LOCALAPPDATA, Wine sets its own for
-# the prefix.
+# the prefix; the folder is looked up here, in this shell, so that the lookups in $(...) find it kept.
 use_build() {
   if [ "$1" = linux ]; then export LOCALAPPDATA=$LAB_DIR/linux-local; else unset LOCALAPPDATA; fi
+  data_folder "$1" >/dev/null
 }
 
 # set_record BUILD [NAME ADDRESS]: the remembered register in BUILD's data folder, or none; earlier
