@@ -1,6 +1,6 @@
-// The diagnosis of one search: from what every probe and offer said to the most likely cause of a
-// missing register and the next step, as a stable code with the addresses it concerns, and its
-// sentence in Turkish (for the technician) or English (for support).
+// The diagnosis of one search: from what every probe and offer said to every finding a technician
+// must act on, each a stable code with the addresses it concerns, and its sentence in Turkish (for
+// the technician) or English (for support).
 #pragma once
 
 #include <optional>
@@ -12,11 +12,12 @@
 #include "os/ip_address.h"
 #include "texts/language.h"
 
-// What says that a host which did not answer TCP is there at all. Only evidence from this run counts:
-// a neighbour entry outlives its host by up to a minute, so a fresh resolution comes first, and an
+// The one vocabulary of presence: what says that a host which did not answer TCP is there at all,
+// for one host and, in a summary, for the evidence a run had. Only evidence from this run counts: a
+// neighbour entry outlives its host by up to a minute, so a fresh resolution comes first, and an
 // entry the system calls confirmed is taken only where no fresh resolution can be asked for.
 enum class Presence {
-  Unknown,      // no evidence, or evidence that proves nothing (stale, incomplete, failed)
+  Unknown,      // no evidence, or evidence that proves nothing (lingering, incomplete, failed)
   ResolvedNow,  // answered an address resolution asked for during this run
   TableOnly,    // a confirmed neighbour entry, which may be up to a minute old
 };
@@ -26,6 +27,7 @@ struct HostFinding {
   std::string IP;
   ProbeOutcome Outcome;
   Presence Present = Presence::Unknown;
+  std::string Hardware;  // the neighbour entry's hardware address, "aa:bb:..", where the table has one
 };
 
 // An offer (announced name, sender) and the probe of its sender.
@@ -59,35 +61,80 @@ struct DiagnosisInput {
   std::vector<HostFinding> Sweep;           // every swept address that was probed
   std::vector<OfferFinding> Offers;         // each sender once, its best probe
   std::vector<std::string> Gateways;        // this PC's default gateways: never the register
+  std::vector<std::string> GatewayHardware; // the gateways' hardware addresses, from the neighbour table
   std::vector<std::string> OwnAddresses;    // this PC's own addresses: never the register
+  std::vector<std::string> DuplicateAddresses;  // this PC's addresses another device also holds
   std::vector<LocalNetwork> Networks;       // the networks the sweep covers
   std::string RememberedIP;                 // as remembered (or typed), whether probed or not
-  bool Typed = false;                       // the address was typed (ekdiag doctor --ip)
+  // The address was typed (ekdiag doctor --ip): Remembered is its one check as "IP İLE BAĞLAN" makes
+  // it, and Result is a search of its own, reported only as what else the network shows.
+  bool Typed = false;
   SearchProgress Progress;
 };
 
-// Codes: connected-by-record, found-by-name, found-by-sweep, several-registers, no-private-address,
-// offer-page-fails, remembered-off-network, wrong-server, server-error, port-closed, port-filtered,
-// closed-and-filtered, search-cut-short, only-gateway-alive, nothing-alive.
-struct Verdict {
-  std::string Code;
-  std::vector<std::string> Hosts;   // the machines the verdict is about (the register's candidates)
-  std::vector<std::string> Others;  // closed-and-filtered: the refusing hosts; only-gateway-alive:
-                                    // the gateways; remembered-off-network: this PC's networks
-  std::string Reason;               // the first host's probe reason, where the sentence quotes it
-  bool OldEvidence = false;         // port-filtered on neighbour entries that may be a minute old
+// Every finding the doctor can report; verdictName gives the stable code of each.
+enum class VerdictCode {
+  ConnectedByRecord,      // the remembered (or typed) address answers
+  FoundByName,            // found under its name at a new address
+  FoundBySweep,           // found by the sweep or an offer
+  SecondRegister,         // beside the one selected, more registers answer
+  SeveralRegisters,       // several registers, none chosen
+  NoPrivateAddress,
+  OfferPageFails,         // announces itself over UDP, its page fails
+  RememberedOffNetwork,   // the remembered address is in none of this PC's networks
+  RememberedOtherDevice,  // a machine answers at the remembered address, but the register may be elsewhere
+  TypedNoAnswer,          // nothing at all answers at the typed address
+  RegisterElsewhere,      // with a typed address: the search finds the register at another address
+  WrongServer,            // another page on the port
+  ServerError,            // accepts, then fails
+  PortClosed,             // refuses
+  PortFiltered,           // silent on TCP, but present
+  ClosedAndFiltered,      // both groups at once
+  ProxyArp,               // "present" hosts that carry the gateway's hardware address
+  DuplicateAddress,       // this PC's address is held by another device too
+  SearchCutShort,
+  OnlyGatewayAlive,
+  NothingAlive,
 };
 
-// A register selected gives its way of finding; otherwise several registers, no private address,
-// offers whose page fails, a remembered address outside every network of this PC; then the
-// remembered address, its name's answers and (when it finished) the sweep, in turn: another page on
-// the port, a server that accepts but fails, refused and silent-but-present hosts (both groups when
-// both are seen). A sweep cut short then says so; otherwise only gateways alive, or nothing alive.
-// Gateways and this PC's own addresses are never among the hosts blamed.
+// "connected-by-record", "port-filtered", ...: the code in the JSON and at the report's top.
+const char* verdictName(VerdictCode code);
+
+// One finding: the machines it is about and what its sentence quotes.
+struct Finding {
+  VerdictCode Code = VerdictCode::NothingAlive;
+  std::vector<std::string> Hosts;   // the machines the finding is about (the register's candidates)
+  std::vector<std::string> Others;  // closed-and-filtered: the refusing hosts; only-gateway-alive and
+                                    // proxy-arp: the gateways; remembered-off-network: this PC's
+                                    // networks; found-by-*: the address the register had before
+  std::optional<ProbeOutcome> Quoted;  // the first host's probe outcome, where the sentence quotes it
+  bool OldEvidence = false;         // silent hosts counted on neighbour entries that may be a minute old
+};
+
+// Every finding that needs the technician, most telling first; never empty.
+struct Verdict {
+  std::vector<Finding> Findings;
+  const Finding& headline() const { return Findings.front(); }
+  bool has(VerdictCode code) const;
+};
+
+// A register selected gives its way of finding, with any second register and the DHCP advice when it
+// moved. Otherwise several registers, no private address or offers whose page fails stand alone; else
+// every group the remembered address, its name's answers and (when it finished) the sweep show:
+// silent-but-present and refusing hosts, a server that accepts but fails, another page on the port;
+// then a remembered address outside this PC's networks or now apparently held by another device,
+// silent hosts that only the gateway's proxy ARP vouches for, a sweep cut short; with none of these,
+// only gateways alive or nothing alive. Gateways and this PC's own addresses are never blamed.
 Verdict diagnose(const DiagnosisInput& input);
 
-// The verdict's sentence: the cause and the next step, naming the addresses.
+// Each finding's sentence, the cause and the next step naming the addresses, one paragraph each.
+std::vector<std::string> verdictTexts(const Verdict& verdict, const DiagnosisInput& input, Language language);
+
+// The paragraphs joined by a blank line.
 std::string verdictText(const Verdict& verdict, const DiagnosisInput& input, Language language);
 
 // "A, B and C" ("A, B ve C"), at most five addresses and then "and N more" ("ve N tane daha").
 std::string addressList(const std::vector<std::string>& addresses, Language language = Language::English);
+
+// "10.0 s" or "10,0 sn": tenths of a second as each language writes them.
+std::string secondsText(long long ms, Language language);

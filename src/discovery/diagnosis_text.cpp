@@ -1,26 +1,20 @@
-// The verdicts' sentences, Turkish for the restaurant's technician and English for support, side by
-// side so that both always say the same. Port numbers come from their constants.
+// The findings' codes and sentences, Turkish for the restaurant's technician and English for support,
+// side by side so that both always say the same. Port numbers come from their constants.
 #include <algorithm>
 
 #include "discovery/diagnosis.h"
 #include "discovery/offer.h"
+#include "discovery/probe_class.h"
 #include "texts/texts.h"
 
 namespace {
 constexpr std::size_t kListedAddresses = 5;
 
-std::string list(const std::vector<std::string>& items, Language language) { return addressList(items, language); }
+std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
 
-// "is"/"are" and the English plural -s; Turkish needs neither.
+// The English "is"/"are" and plural -s; Turkish needs neither.
 std::string isAre(std::size_t count) { return count == 1 ? " is" : " are"; }
 std::string verbS(std::size_t count) { return count == 1 ? "s" : ""; }
-
-std::string seconds(long long ms) {
-  const long long tenths = (ms + 50) / 100;
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
-}
-
-std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
 
 // The firewall advice has two sides: Windows drops connections to a port nobody listens on just as it
 // drops them to a blocked one, so the waiter server is checked on the register itself first.
@@ -30,7 +24,7 @@ std::string firewallAdvice(const Say& say) {
   const std::string local = "http://127.0.0.1:" + port + "/pc";
   return say("Önce ana kasanın kendisinde " + local + " adresini açın: açılmıyorsa Garson sunucusu kapalıdır, "
              "onu başlatın. Açılıyorsa ana kasada Windows güvenlik duvarında ve varsa antivirüs "
-             "programının güvenlik duvarında TCP " + port + " (ve UDP " + udp + ") için gelen bağlantıya "
+             "programının güvenlik duvarında TCP " + port + " (ve UDP " + udp + ") için gelen bağlantılara "
              "izin verin ve ağ profilinin \"Ortak\" değil \"Özel\" olduğunu kontrol edin.",
              "First open " + local + " on the register itself: if it does not open, the waiter server is "
              "stopped; start it. If it opens, allow inbound TCP " + port + " (and UDP " + udp + ") in "
@@ -38,8 +32,18 @@ std::string firewallAdvice(const Say& say) {
              "profile is \"Özel\" (private), not \"Ortak\" (public).");
 }
 
-std::string oldEvidenceNote(const Verdict& v, const Say& say) {
-  if (!v.OldEvidence) return {};
+std::string dhcpAdvice(const Say& say) {
+  return say(" Ana kasaya sabit IP verin (modemde DHCP rezervasyonu), hep aynı adreste kalsın.",
+             " Give the register a fixed address (a DHCP reservation in the router) so that it stays there.");
+}
+
+std::string lookUpAddressAdvice(const Say& say) {
+  return say(" Ana kasanın şu anki adresine ana kasanın kendisinde bakın (komut isteminde ipconfig).",
+             " Look up the register's current address on the register itself (ipconfig in a command prompt).");
+}
+
+std::string oldEvidenceNote(const Finding& f, const Say& say) {
+  if (!f.OldEvidence) return {};
   return say(" (Bu kanıt sistemin adres tablosundan geliyor ve bir dakikaya kadar eski olabilir: makine "
              "az önce kapatıldıysa da böyle görünür.)",
              " (This evidence comes from the system's neighbour table and may be up to a minute old: a "
@@ -48,30 +52,256 @@ std::string oldEvidenceNote(const Verdict& v, const Say& say) {
 
 std::string cutShortText(const DiagnosisInput& input, const Say& say) {
   const auto& p = input.Progress;
+  const Language language = say.Lang;
   const std::string probed = std::to_string(p.Probed) + "/" + std::to_string(p.Targets);
   std::string text = say("Arama yarıda kaldı: " + probed + " adres denendi, " + std::to_string(p.Cancelled) +
                              " deneme süre bittiği için kesildi. Adımların süresi: kayıtlı adres " +
-                             seconds(p.RememberedMs) + ", makine adı " + seconds(p.NameMs) + ", ağ taraması " +
-                             seconds(p.SweepMs) + ". Bu, boş ağ demek değildir.",
+                             secondsText(p.RememberedMs, language) + ", makine adı " + secondsText(p.NameMs, language) +
+                             ", ağ taraması " + secondsText(p.SweepMs, language) +
+                             ". Bu, ağın boş olduğu anlamına gelmez.",
                          "The search was cut short: " + probed + " addresses probed, " +
                              std::to_string(p.Cancelled) + " probes cancelled by the deadline. Each step took: "
-                             "remembered address " + seconds(p.RememberedMs) + ", machine name " +
-                             seconds(p.NameMs) + ", sweep " + seconds(p.SweepMs) +
+                             "remembered address " + secondsText(p.RememberedMs, language) + ", machine name " +
+                             secondsText(p.NameMs, language) + ", sweep " + secondsText(p.SweepMs, language) +
                              ". This does not mean the network is empty.");
   if (p.NameMs >= 2000)
-    text += say(" Makine adının sorgusu uzun sürdü: DNS ayarındaki yavaş veya ulaşılamayan ad sunucusunu "
+    text += say(" Makine adının sorgusu uzun sürdü: DNS ayarlarından yavaş veya ulaşılamayan ad sunucusunu "
                 "kaldırın.",
                 " The machine name's lookup was slow: remove the slow or unreachable name server from the "
                 "DNS settings.");
   if (p.Adapters > 1)
-    text += say(" Bu bilgisayarın " + std::to_string(p.Adapters) + " ağ bağdaştırıcısı taranıyor: "
+    text += say(" Bu bilgisayarda " + std::to_string(p.Adapters) + " ağ bağdaştırıcısı taranıyor: "
                 "gereksiz olanı (VPN, sanal bağdaştırıcı, ikinci ağ kartı) devre dışı bırakın.",
                 " This PC sweeps " + std::to_string(p.Adapters) + " adapters: disable the one not needed "
                 "(VPN, virtual adapter, second network card).");
   text += say(" Sonra tanılamayı yeniden çalıştırın.", " Then run the diagnosis again.");
   return text;
 }
+
+// Each failing offer as "address (name, why the page fails)".
+std::vector<std::string> offerTexts(const Finding& f, const DiagnosisInput& input, Language language) {
+  std::vector<std::string> texts;
+  for (const auto& ip : f.Hosts) {
+    const auto offer = std::find_if(input.Offers.begin(), input.Offers.end(),
+                                    [&](const OfferFinding& o) { return o.Offer.IP == ip && !o.Outcome.Ok; });
+    if (offer == input.Offers.end()) {
+      texts.push_back(ip);
+    } else {
+      texts.push_back(ip + " (" + offer->Offer.Name + ", " + probeReasonText(offer->Outcome, language) + ")");
+    }
+  }
+  return texts;
+}
+
+std::string findingText(const Finding& f, bool headline, const DiagnosisInput& input, Language language) {
+  const Say say{language};
+  const std::string port = std::to_string(kRegisterHttpPort);
+  const std::string hosts = addressList(f.Hosts, language);
+  const std::string others = addressList(f.Others, language);
+  const std::string first = f.Hosts.empty() ? std::string() : f.Hosts.front();
+  const std::string quotedReason = f.Quoted ? probeReasonText(*f.Quoted, language) : std::string();
+  const std::size_t n = f.Hosts.size();
+  const bool one = n == 1;
+  const std::string which = input.Typed ? say("Yazılan", "The typed") : say("Kayıtlı", "The remembered");
+  const std::string button = quoted(kButtonManual);
+  switch (f.Code) {
+    case VerdictCode::ConnectedByRecord:
+      if (input.Typed)
+        return say("Yazılan adres " + first + " Garson sayfasını veriyor: " + button + " bu adrese bağlanır ve onu kaydeder.",
+                   "The typed address " + first + " answers with the waiter page: " + button +
+                       " connects to it and remembers it.");
+      return say("Kayıtlı adres " + first + " Garson sayfasını veriyor: program ona bağlanır, yapılacak bir şey yok.",
+                 "The remembered address " + first + " answers with the waiter page: the program connects to it; "
+                 "nothing to do.");
+    case VerdictCode::FoundByName:
+      return say("Ana kasa artık " + first + " adresinde, " + input.Result.Selected.Name +
+                     " adıyla bulundu: program bağlanır ve bu adresi kaydeder.",
+                 "The register now answers at " + first + ", found by its name " + input.Result.Selected.Name +
+                     ": the program connects and remembers it.") +
+             dhcpAdvice(say);
+    case VerdictCode::FoundBySweep:
+      if (f.Others.empty())
+        return say("Ağ taraması ana kasayı " + first + " adresinde buldu: program bağlanır ve kaydeder, yapılacak bir şey yok.",
+                   "The sweep found the register at " + first + ": the program connects to it and remembers it; nothing to do.");
+      return say("Ağ taraması ana kasayı " + first + " adresinde buldu: program bağlanır ve kaydeder. Kayıtlı adres " +
+                     others + " idi, yani ana kasanın adresi değişmiş.",
+                 "The sweep found the register at " + first + ": the program connects to it and remembers it. "
+                 "The remembered address was " + others + ", so the register's address changed.") +
+             dhcpAdvice(say);
+    case VerdictCode::SecondRegister:
+      return say("Seçilen ana kasanın (" + others + ") yanında başka bir Garson sunucusu da cevap veriyor: " + hosts +
+                     ". Eski ana kasa hâlâ açıksa onun Garson sunucusunu kapatın; yoksa garson bilgisayarları bir gün "
+                     "yanlış makineye bağlanabilir.",
+                 "Besides the selected register (" + others + ") another waiter server answers: " + hosts +
+                     ". If an old register still runs, stop its waiter server; otherwise the waiter PCs may one day "
+                     "connect to the wrong machine.");
+    case VerdictCode::SeveralRegisters:
+      return say("Birden fazla ana kasa cevap veriyor: " + hosts + ". Program tahmin etmez: doğru adresi bir kez " +
+                     button + " ile yazarak bağlanın ya da çalışmaması gereken Garson sunucusunu kapatın.",
+                 "Several registers answer: " + hosts + "; the program does not guess: connect once by typing "
+                     "the right address with " + button + ", or stop the waiter server that should not run.");
+    case VerdictCode::NoPrivateAddress:
+      return say("Bu bilgisayarın özel ağ adresi yok (10.x, 172.16-31.x, 192.168.x), bu yüzden hiçbir yer "
+                 "aranmadı: kabloyu veya Wi-Fi bağlantısını ve modemin DHCP ayarını kontrol edin.",
+                 "This PC has no private IPv4 address (10.x, 172.16-31.x, 192.168.x), so nothing was "
+                 "searched: check the cable or the Wi-Fi connection and DHCP, or ask for a private address plan.");
+    case VerdictCode::OfferPageFails: {
+      const std::string offers = addressList(offerTexts(f, input, language), language);
+      return say(offers + " kendini ana kasa olarak duyuruyor ama Garson sayfası açılmıyor: ana kasa programı "
+                     "çalışıyor, ama Garson sunucusu TCP " + port + " üzerinde cevap vermiyor. Garson sunucusunu "
+                     "yeniden başlatın. " + firewallAdvice(say),
+                 offers + " announce" + verbS(n) + " a register over UDP but the waiter page fails: the register "
+                     "program runs but its waiter server does not answer on TCP " + port +
+                     "; restart the waiter server. " + firewallAdvice(say));
+    }
+    case VerdictCode::RememberedOffNetwork:
+      // Beside what the sweep saw, the address is just an old record: the network around it changed.
+      if (!headline)
+        return say(which + " adres " + first + " bu bilgisayarın ağlarının (" + others + ") hiçbirinde değil: "
+                       "ağ değişmiş (yeni modem veya DHCP ayarı), kayıt eski. Ana kasa yukarıda adı geçen "
+                       "makinelerden biri olabilir; bulununca program yeni adresi kaydeder.",
+                   which + " address " + first + " is in none of this PC's networks (" + others + "): the "
+                       "network changed (a new router or DHCP settings) and the record is old. The register may be "
+                       "one of the machines named above; once it is found, the program remembers its new address.");
+      return say(which + " adres " + first + " bu bilgisayarın ağlarının (" + others + ") hiçbirinde değil: "
+                     "ana kasa başka bir ağa veya VLAN'a taşınmış, arada ikinci bir modem var ya da bu bilgisayar "
+                     "başka bir ağa bağlanmış. İki bilgisayarı aynı ağa bağlayın, sonra ana kasanın yeni adresiyle "
+                     "bir kez " + button + " kullanın.",
+                 which + " address " + first + " is in none of this PC's networks (" + others + "): the register "
+                     "moved to another network or VLAN, a second router sits in between (double NAT), or this PC "
+                     "moved. Put both on the same network, then connect once with " + button +
+                     " and the register's new address.");
+    case VerdictCode::RememberedOtherDevice:
+      return say("Kayıtlı adreste (" + first + ") bir makine var ama Garson sayfası vermiyor, ağda başka makineler "
+                     "de görülüyor: DHCP değişikliğinden veya yeni modemden sonra bu adres artık başka bir cihaza "
+                     "(yazıcı, telefon) ait olabilir." + lookUpAddressAdvice(say),
+                 "A machine answers at the remembered address " + first + " but gives no waiter page, and other "
+                     "machines are seen on the network: after a DHCP change or a new router this address may now "
+                     "belong to another device (a printer, a phone)." + lookUpAddressAdvice(say));
+    case VerdictCode::TypedNoAnswer:
+      return say("Yazılan adreste (" + first + ") hiçbir makine cevap vermedi: adres yanlış yazılmış olabilir ya da "
+                     "ana kasa kapalı. " + button + " bu adrese bağlanamaz." + lookUpAddressAdvice(say),
+                 "No machine answered at the typed address " + first + ": the address may be mistyped, or the "
+                     "register is off. " + button + " cannot connect to it." + lookUpAddressAdvice(say));
+    case VerdictCode::RegisterElsewhere:
+      return say("Arama ana kasayı başka bir adreste buldu: " + hosts + ". " + button + " ile bu adresi yazın ya da "
+                     "bağlanmayı programın kendi aramasına bırakın.",
+                 "The search finds the register at another address: " + hosts + ". Type that address with " +
+                     button + ", or leave it to the program's own search.");
+    case VerdictCode::WrongServer:
+      return say(hosts + " TCP " + port + " üzerinde başka bir sayfa veriyor (" + quotedReason + "): orada " + port +
+                     " portunu başka bir program tutuyor. O programı kapatın veya portunu değiştirin, sonra "
+                     "Garson sunucusunu başlatın.",
+                 hosts + " answer" + verbS(n) + " on TCP " + port + " with another page (" + quotedReason +
+                     "): another program holds port " + port + " there; stop it or give it another port, "
+                     "then start the waiter server.");
+    case VerdictCode::ServerError:
+      return say(hosts + " TCP " + port + " bağlantısını kabul ediyor ama cevap gelmiyor ya da yarım kalıyor (" +
+                     quotedReason + "): oradaki Garson sunucusu takılmış veya aşırı yüklü, ya da portu başka bir "
+                     "program tutuyor. Garson sunucusunu yeniden başlatın; düzelmezse " + port +
+                     " portunu hangi programın kullandığına bakın.",
+                 hosts + " accept" + verbS(n) + " connections on TCP " + port + " but the answer fails (" +
+                     quotedReason + "): the waiter server there is hung or overloaded, or another program holds "
+                     "the port; restart the waiter server, and if that does not help, check which program uses "
+                     "port " + port + ".");
+    case VerdictCode::PortClosed:
+      return say(hosts + " ağda var ama TCP " + port + " kapalı (bağlantı reddedildi): orada Garson sunucusu "
+                     "çalışmıyor. Ana kasa " + (one ? "buysa" : "bunlardan biriyse") + " Garson sunucusunu başlatın.",
+                 hosts + isAre(n) + " on the network but nothing listens on TCP " + port +
+                     " (connection refused): start the waiter server on the register.");
+    case VerdictCode::PortFiltered:
+      return say(hosts + " ağda var (adres çözümlemesine cevap verdi) ama TCP " + port + " sessiz: ya Garson "
+                     "sunucusu kapalı ya da bir güvenlik duvarı bağlantıyı engelliyor." + oldEvidenceNote(f, say) +
+                     " " + firewallAdvice(say),
+                 hosts + isAre(n) + " on the network (answered address resolution) but TCP " + port +
+                     " stays silent: the waiter server is stopped or a firewall blocks the connection." +
+                     oldEvidenceNote(f, say) + " " + firewallAdvice(say));
+    case VerdictCode::ClosedAndFiltered:
+      return say("İki grup makine görüldü. " + others + " TCP " + port + " bağlantısını reddediyor: ağda ama "
+                     "Garson sunucusu çalıştırmıyor (yazıcı, modem veya başka bir bilgisayar olabilir; ana kasa "
+                     "aralarındaysa Garson sunucusunu başlatın). " + hosts + " ağda ama TCP " + port +
+                     " sessiz: ana kasa büyük ihtimalle " + (one ? "budur." : "bunlardan biri.") +
+                     oldEvidenceNote(f, say) + " " + firewallAdvice(say),
+                 "Two groups of machines were seen. " + others + " refuse TCP " + port +
+                     ": they are on the network but run no waiter server (a printer, a router, another PC; if "
+                     "the register is among them, start its waiter server). " + hosts + isAre(n) +
+                     " on the network but TCP " + port + " stays silent: the register is most likely there." +
+                     oldEvidenceNote(f, say) + " " + firewallAdvice(say));
+    case VerdictCode::ProxyArp:
+      return say(hosts + " adres çözümlemesine ağ geçidinin (" + others + ") donanım adresiyle cevap verdi: erişim "
+                     "noktası veya modem her adres için kendisi cevap veriyor olabilir (proxy ARP). Bu cevaplar "
+                     "orada bir makine olduğunu kanıtlamaz, bu yüzden sayılmadı.",
+                 hosts + " answered address resolution with the hardware address of the gateway (" + others +
+                     "): the access point or router may answer for every address (proxy ARP). Those answers "
+                     "prove no machine is there, so they were not counted.");
+    case VerdictCode::DuplicateAddress:
+      return say("Bu bilgisayarın " + hosts + " adresini ağda başka bir cihaz da kullanıyor (adres çakışması), bu "
+                     "yüzden Windows bu adresi kullanmıyor. Modemde bu adresin başka bir cihaza verilmediğinden emin "
+                     "olun ya da bu bilgisayarı yeniden başlatıp yeni adres almasını sağlayın.",
+                 "Another device on the network holds this PC's address " + hosts + " too (an address conflict), "
+                     "so Windows does not use it. Make sure the router gives this address to no other device, or "
+                     "restart this PC so that it gets a new address.");
+    case VerdictCode::SearchCutShort:
+      return cutShortText(input, say);
+    case VerdictCode::OnlyGatewayAlive:
+      return say("Ağda yalnızca modem/ağ geçidi (" + others + ") cevap verdi, başka hiçbir makine görünmüyor: ana "
+                     "kasa kapalı, başka bir ağda veya VLAN'da, ya da Wi-Fi ağı cihazları birbirinden ayırıyor "
+                     "(misafir ağı veya istemci yalıtımı). İki bilgisayarı aynı personel ağına bağlayın veya ana "
+                     "kasanın adresiyle bir kez " + button + " kullanın.",
+                 "Only the gateway (" + others + ") answered; no other machine is visible: the register is off, "
+                     "on another network or VLAN, or the Wi-Fi network keeps its devices apart (a guest network or "
+                     "client isolation). Put both PCs on the same staff network, or connect once with " + button + ".");
+    case VerdictCode::NothingAlive:
+      return say("Bu bilgisayarın ağlarında hiçbir makine cevap vermedi: bu bilgisayar ana kasadan başka bir ağda, "
+                 "ya da Wi-Fi ağı cihazları birbirinden ayırıyor (misafir ağı veya istemci yalıtımı). İkisini aynı "
+                 "personel ağına bağlayın (misafir Wi-Fi değil).",
+                 "No host on this PC's networks answered at all: this PC is on another network than the "
+                 "register, or the Wi-Fi network keeps its devices apart (a guest network or client isolation); "
+                 "put both on the same staff network (not a guest Wi-Fi).");
+  }
+  return {};
+}
 }  // namespace
+
+const char* verdictName(VerdictCode code) {
+  switch (code) {
+    case VerdictCode::ConnectedByRecord: return "connected-by-record";
+    case VerdictCode::FoundByName: return "found-by-name";
+    case VerdictCode::FoundBySweep: return "found-by-sweep";
+    case VerdictCode::SecondRegister: return "second-register";
+    case VerdictCode::SeveralRegisters: return "several-registers";
+    case VerdictCode::NoPrivateAddress: return "no-private-address";
+    case VerdictCode::OfferPageFails: return "offer-page-fails";
+    case VerdictCode::RememberedOffNetwork: return "remembered-off-network";
+    case VerdictCode::RememberedOtherDevice: return "remembered-other-device";
+    case VerdictCode::TypedNoAnswer: return "typed-no-answer";
+    case VerdictCode::RegisterElsewhere: return "register-elsewhere";
+    case VerdictCode::WrongServer: return "wrong-server";
+    case VerdictCode::ServerError: return "server-error";
+    case VerdictCode::PortClosed: return "port-closed";
+    case VerdictCode::PortFiltered: return "port-filtered";
+    case VerdictCode::ClosedAndFiltered: return "closed-and-filtered";
+    case VerdictCode::ProxyArp: return "proxy-arp";
+    case VerdictCode::DuplicateAddress: return "duplicate-address";
+    case VerdictCode::SearchCutShort: return "search-cut-short";
+    case VerdictCode::OnlyGatewayAlive: return "only-gateway-alive";
+    case VerdictCode::NothingAlive: return "nothing-alive";
+  }
+  return "unknown";
+}
+
+std::vector<std::string> verdictTexts(const Verdict& verdict, const DiagnosisInput& input, Language language) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < verdict.Findings.size(); ++i)
+    texts.push_back(findingText(verdict.Findings[i], i == 0, input, language));
+  return texts;
+}
+
+std::string verdictText(const Verdict& verdict, const DiagnosisInput& input, Language language) {
+  std::string text;
+  for (const auto& paragraph : verdictTexts(verdict, input, language)) text += (text.empty() ? "" : "\n\n") + paragraph;
+  return text;
+}
 
 std::string addressList(const std::vector<std::string>& addresses, Language language) {
   const std::string andWord = language == Language::Turkish ? " ve " : " and ";
@@ -86,102 +316,9 @@ std::string addressList(const std::vector<std::string>& addresses, Language lang
   return text;
 }
 
-std::string verdictText(const Verdict& v, const DiagnosisInput& input, Language language) {
-  const Say say{language};
-  const std::string port = std::to_string(kRegisterHttpPort);
-  const std::string hosts = list(v.Hosts, language);
-  const std::string first = v.Hosts.empty() ? std::string() : v.Hosts.front();
-  const std::size_t n = v.Hosts.size();
-  const std::string which = input.Typed ? say("Yazılan", "The typed") : say("Kayıtlı", "The remembered");
-  if (v.Code == "connected-by-record")
-    return say(which + " ana kasa " + first + " Garson sayfasını veriyor: program ona bağlanır, yapılacak bir şey yok.",
-               which + " register " + first + " answers its waiter page: the program connects to it; nothing to do.");
-  if (v.Code == "found-by-name")
-    return say("Ana kasa artık " + first + " adresinde, " + input.Result.Selected.Name +
-                   " adıyla bulundu: program bağlanır ve bu adresi kaydeder. Ana kasaya sabit IP verin "
-                   "(modemde DHCP rezervasyonu), hep aynı adreste kalsın.",
-               "The register now answers at " + first + ", found by its name " + input.Result.Selected.Name +
-                   ": the program connects and remembers it; give the register a fixed address (DHCP "
-                   "reservation) so it stays there.");
-  if (v.Code == "found-by-sweep")
-    return say("Ağ taraması ana kasayı " + first + " adresinde buldu: program bağlanır ve kaydeder, yapılacak bir şey yok.",
-               "The sweep found the register at " + first + ": the program connects to it and remembers it; nothing to do.");
-  if (v.Code == "several-registers")
-    return say("Birden fazla ana kasa cevap veriyor: " + hosts + ". Program tahmin etmez: doğru adresi bir kez " +
-                   quoted(kButtonManual) + " ile yazarak bağlanın ya da çalışmaması gereken Garson sunucusunu kapatın.",
-               "Several registers answer: " + hosts + "; the program does not guess: connect once by typing "
-                   "the right address with " + quoted(kButtonManual) + ", or stop the waiter server that should not run.");
-  if (v.Code == "no-private-address")
-    return say("Bu bilgisayarın özel ağ adresi yok (10.x, 172.16-31.x, 192.168.x), bu yüzden hiçbir yer "
-               "aranmadı: kabloyu veya Wi-Fi bağlantısını ve modemin DHCP'sini kontrol edin.",
-               "This PC has no private IPv4 address (10.x, 172.16-31.x, 192.168.x), so nothing was "
-               "searched: check the cable or the Wi-Fi connection and DHCP, or ask for a private address plan.");
-  if (v.Code == "offer-page-fails")
-    return say(hosts + " kendini ana kasa olarak duyuruyor ama Garson sayfası açılmıyor: ana kasa programı "
-                   "çalışıyor, Garson sunucusu TCP " + port + " üzerinde cevap vermiyor. Garson sunucusunu "
-                   "yeniden başlatın. " + firewallAdvice(say),
-               hosts + " announce" + verbS(n) + " a register over UDP but the waiter page fails: the register "
-                   "program runs but its waiter server does not answer on TCP " + port +
-                   "; restart the waiter server. " + firewallAdvice(say));
-  if (v.Code == "remembered-off-network")
-    return say(which + " ana kasa adresi " + first + " bu bilgisayarın ağlarının (" + list(v.Others, language) +
-                   ") hiçbirinde değil: ana kasa başka bir ağa veya VLAN'a taşınmış, arada ikinci bir modem "
-                   "var ya da bu bilgisayar başka ağa bağlanmış. İki bilgisayarı aynı ağa bağlayın, sonra "
-                   "ana kasanın yeni adresiyle bir kez " + quoted(kButtonManual) + " kullanın.",
-               which + " register address " + first + " is in none of this PC's networks (" +
-                   list(v.Others, language) + "): the register moved to another network or VLAN, a second "
-                   "router sits in between (double NAT), or this PC moved. Put both on the same network, "
-                   "then connect once with " + quoted(kButtonManual) + " and the register's new address.");
-  if (v.Code == "wrong-server")
-    return say(hosts + " TCP " + port + " üzerinde başka bir sayfa veriyor (" + v.Reason + "): orada " + port +
-                   " portunu başka bir program tutuyor. O programı kapatın veya portunu değiştirin, sonra "
-                   "Garson sunucusunu başlatın.",
-               hosts + " answer" + verbS(n) + " on TCP " + port + " with another page (" + v.Reason +
-                   "): another program holds port " + port + " there; stop it or give it another port, "
-                   "then start the waiter server.");
-  if (v.Code == "server-error")
-    return say(hosts + " TCP " + port + " bağlantısını kabul ediyor ama cevap yarım kalıyor (" + v.Reason +
-                   "): oradaki Garson sunucusu takılmış veya aşırı yüklü. Garson sunucusunu yeniden başlatın.",
-               hosts + " accept" + verbS(n) + " connections on TCP " + port + " but the answer fails (" +
-                   v.Reason + "): the waiter server there is hung or overloaded, or another program holds "
-                   "the port; restart the waiter server.");
-  if (v.Code == "port-closed")
-    return say(hosts + " ağda var ama TCP " + port + " kapalı (bağlantı reddedildi): orada Garson sunucusu "
-                   "çalışmıyor. Ana kasa buysa Garson sunucusunu başlatın.",
-               hosts + isAre(n) + " on the network but nothing listens on TCP " + port +
-                   " (connection refused): start the waiter server on the register.");
-  if (v.Code == "port-filtered")
-    return say(hosts + " ağda var (adres çözümlemesine cevap verdi) ama TCP " + port + " sessiz: ya Garson "
-                   "sunucusu kapalı ya da güvenlik duvarı bağlantıyı düşürüyor." + oldEvidenceNote(v, say) +
-                   " " + firewallAdvice(say),
-               hosts + isAre(n) + " on the network (answered address resolution) but TCP " + port +
-                   " stays silent: the waiter server is stopped or a firewall drops the connection." +
-                   oldEvidenceNote(v, say) + " " + firewallAdvice(say));
-  if (v.Code == "closed-and-filtered")
-    return say("İki grup makine görüldü. " + list(v.Others, language) + " TCP " + port + " bağlantısını "
-                   "reddediyor: bunlar ağda ama Garson sunucusu çalıştırmıyor (yazıcı, modem, başka bilgisayar "
-                   "olabilir; ana kasa aralarındaysa Garson sunucusunu başlatın). " + hosts + " ağda ama TCP " +
-                   port + " sessiz: ana kasa büyük ihtimalle bunlardan biri." + oldEvidenceNote(v, say) + " " +
-                   firewallAdvice(say),
-               "Two groups of machines were seen. " + list(v.Others, language) + " refuse TCP " + port +
-                   ": they are on the network but run no waiter server (a printer, a router, another PC; if "
-                   "the register is among them, start its waiter server). " + hosts + isAre(n) +
-                   " on the network but TCP " + port + " stays silent: the register is most likely there." +
-                   oldEvidenceNote(v, say) + " " + firewallAdvice(say));
-  if (v.Code == "search-cut-short") return cutShortText(input, say);
-  if (v.Code == "only-gateway-alive")
-    return say("Ağda yalnızca modem/ağ geçidi (" + list(v.Others, language) + ") cevap verdi, başka hiçbir "
-               "makine görünmüyor: ana kasa kapalı, başka bir ağda veya VLAN'da, ya da Wi-Fi kullanıcılarını "
-               "birbirinden ayırıyor (misafir Wi-Fi). İki bilgisayarı aynı personel ağına bağlayın veya ana "
-               "kasanın adresiyle bir kez " + quoted(kButtonManual) + " kullanın.",
-               "Only the gateway (" + list(v.Others, language) + ") answered; no other machine is visible: "
-               "the register is off, on another network or VLAN, or the Wi-Fi isolates its clients (guest "
-               "Wi-Fi). Put both PCs on the same staff network, or connect once with " +
-               quoted(kButtonManual) + ".");
-  return say("Bu bilgisayarın ağlarında hiçbir makine cevap vermedi: bu bilgisayar ana kasadan başka bir "
-             "ağda, ya da Wi-Fi kullanıcılarını birbirinden ayırıyor. İkisini aynı personel ağına bağlayın "
-             "(misafir Wi-Fi değil).",
-             "No host on this PC's networks answered at all: this PC is on another network than the "
-             "register, or the Wi-Fi keeps its clients apart; put both on the same staff network (not a "
-             "guest Wi-Fi).");
+std::string secondsText(long long ms, Language language) {
+  const long long tenths = (ms + 50) / 100;
+  const std::string whole = std::to_string(tenths / 10);
+  const std::string tenth = std::to_string(tenths % 10);
+  return language == Language::Turkish ? whole + "," + tenth + " sn" : whole + "." + tenth + " s";
 }

@@ -7,6 +7,29 @@
 #include "discovery/address.h"
 #include "discovery/probe_class.h"
 
+namespace {
+struct Tally {
+  PresenceSummary Summary;
+  bool Fresh = false;
+  bool TableOnly = false;
+
+  void countedOnTable(HostFinding& host) {
+    host.Present = Presence::TableOnly;
+    TableOnly = true;
+  }
+  void answeredAfresh() {
+    ++Summary.AskedAfresh;
+    Fresh = true;
+  }
+  PresenceSummary result() {
+    Summary.Evidence = TableOnly ? Presence::TableOnly : Fresh ? Presence::ResolvedNow : Presence::Unknown;
+    return Summary;
+  }
+};
+
+bool confirmed(const NeighbourEntry* entry) { return entry && entry->Freshness == NeighbourFreshness::Confirmed; }
+}  // namespace
+
 const NeighbourEntry* neighbourEntryFor(const NeighbourTable& table, const std::string& ip) {
   for (const auto& entry : table.Entries) {
     if (ipv4Text(entry.Address) == ip) return &entry;
@@ -14,10 +37,10 @@ const NeighbourEntry* neighbourEntryFor(const NeighbourTable& table, const std::
   return nullptr;
 }
 
-PresenceCheck judgePresence(std::vector<HostFinding*> hosts, const NeighbourTable& table,
-                            const std::vector<std::string>& excluded, const FreshResolution& resolve,
-                            std::size_t freshLimit, const std::function<NeighbourTable()>& reread) {
-  PresenceCheck check;
+PresenceSummary judgePresence(std::vector<HostFinding*> hosts, const NeighbourTable& table,
+                              const std::vector<std::string>& excluded, const NeighbourResolver& resolve,
+                              std::size_t freshLimit, const std::function<NeighbourTable()>& reread) {
+  Tally tally;
   std::size_t asked = 0;
   std::vector<HostFinding*> unanswered;  // asked about, but no answer came
   for (HostFinding* host : hosts) {
@@ -25,9 +48,10 @@ PresenceCheck judgePresence(std::vector<HostFinding*> hosts, const NeighbourTabl
     host->Present = Presence::Unknown;
     const NeighbourEntry* entry = neighbourEntryFor(table, host->IP);
     if (!entry || entry->Freshness == NeighbourFreshness::Unresolved) continue;
+    if (answeredResolution(*entry)) host->Hardware = hardwareText(entry->Hardware);
     if (std::find(excluded.begin(), excluded.end(), host->IP) != excluded.end()) {
-      // Gateways are never blamed; their entry alone is enough to say they are there.
-      if (entry->Freshness == NeighbourFreshness::Confirmed) host->Present = Presence::TableOnly;
+      // Gateways are never blamed, and never asked about: only a confirmed entry says they are there.
+      if (confirmed(entry)) host->Present = Presence::TableOnly;
       continue;
     }
     std::optional<bool> fresh;
@@ -37,28 +61,23 @@ PresenceCheck judgePresence(std::vector<HostFinding*> hosts, const NeighbourTabl
       fresh = resolve(entry->Address);
     }
     if (fresh) {
-      ++check.Asked;
-      check.Fresh = true;
+      tally.answeredAfresh();
       host->Present = *fresh ? Presence::ResolvedNow : Presence::Unknown;
     } else if (asking && reread) {
       unanswered.push_back(host);
-    } else if (entry->Freshness == NeighbourFreshness::Confirmed) {
-      host->Present = Presence::TableOnly;
-      check.TableOnly = true;
+    } else if (confirmed(entry)) {
+      tally.countedOnTable(*host);
     }
   }
-  if (unanswered.empty()) return check;
+  if (unanswered.empty()) return tally.result();
   const NeighbourTable after = reread();
   for (HostFinding* host : unanswered) {
-    const NeighbourEntry* entry = neighbourEntryFor(after, host->IP);
-    if (entry && entry->Freshness == NeighbourFreshness::Confirmed) {
-      host->Present = Presence::TableOnly;
-      check.TableOnly = true;
+    if (confirmed(neighbourEntryFor(after, host->IP))) {
+      tally.countedOnTable(*host);
     } else {
       // The fresh question went unanswered and took the entry with it: that is this run's evidence.
-      ++check.Asked;
-      check.Fresh = true;
+      tally.answeredAfresh();
     }
   }
-  return check;
+  return tally.result();
 }

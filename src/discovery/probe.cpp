@@ -118,69 +118,6 @@ ProbeOutcome probeRegister(const Context& context, const std::string& address, i
   return readResponse(context, socket, headerDeadline, overall);
 }
 
-bool failedBeforeResponse(const ProbeOutcome& outcome) {
-  switch (outcome.Failure) {
-    case ProbeFailure::Refused:
-    case ProbeFailure::ConnectTimedOut:
-    case ProbeFailure::Unreachable:
-    case ProbeFailure::ConnectFailed:
-    case ProbeFailure::RequestNotSent:
-    case ProbeFailure::NoHeadersInTime:
-    case ProbeFailure::ClosedBeforeHeaders:
-      return true;
-    case ProbeFailure::ReceiveFailed:
-      return outcome.Receive == NetStatus::Reset;
-    default:
-      return false;
-  }
-}
-
-std::string probeReason(const ProbeOutcome& outcome) {
-  switch (outcome.Failure) {
-    case ProbeFailure::None:
-      return outcome.Ok ? "ok" : "failed";
-    case ProbeFailure::NotProbed:
-      return "not probed";
-    case ProbeFailure::NotPrivate:
-      return "not a private address";
-    case ProbeFailure::BadPort:
-      return "bad port";
-    case ProbeFailure::Cancelled:
-      return "cancelled";
-    case ProbeFailure::Refused:
-      return "connection refused";
-    case ProbeFailure::ConnectTimedOut:
-      return "connect timed out";
-    case ProbeFailure::Unreachable:
-      return "host unreachable";
-    case ProbeFailure::ConnectFailed:
-      return "connect failed";
-    case ProbeFailure::RequestNotSent:
-      return "request not sent";
-    case ProbeFailure::NoHeadersInTime:
-      return "no response headers in time";
-    case ProbeFailure::ClosedBeforeHeaders:
-      return "connection closed before headers";
-    case ProbeFailure::BadResponse:
-      return std::string("bad response: ") + httpErrorText(outcome.Response);
-    case ProbeFailure::ReceiveFailed:
-      return std::string("receive failed: ") + netStatusText(outcome.Receive);
-    case ProbeFailure::HttpStatus:
-      return "status " + std::to_string(outcome.Status);
-    case ProbeFailure::BodyTooSlow:
-      return "body too slow";
-    case ProbeFailure::BodyCutShort:
-      return "body cut short";
-    case ProbeFailure::MarkersMissing:
-      return "markers missing";
-    case ProbeFailure::TitleMarkerMissing:
-      return "title marker missing";
-    case ProbeFailure::ManifestMarkerMissing:
-      break;
-  }
-  return "manifest marker missing";
-}
-
 bool verifyPC(const Context& context, const std::string& address, int port) {
   return probeRegister(context, address, port).Ok;
 }

@@ -1,9 +1,11 @@
-// The probe's reasons sorted into the few classes a technician acts on.
+// A probe's failure judged in one place: each failure code's class, whether the host itself answered,
+// whether it failed before any byte of a response, and its words in English and Turkish.
 #pragma once
 
 #include <string>
 
 #include "discovery/probe.h"
+#include "texts/language.h"
 
 enum class ProbeClass {
   Register,   // the waiter page answered
@@ -13,11 +15,24 @@ enum class ProbeClass {
   Error,      // anything else: cut off after connecting, cancelled, not sent at all
 };
 
+inline constexpr ProbeClass kProbeClasses[] = {ProbeClass::Register, ProbeClass::WrongPage, ProbeClass::Refused,
+                                               ProbeClass::NoAnswer, ProbeClass::Error};
+
 ProbeClass probeClassOf(const ProbeOutcome& outcome);
 
-// "register", "wrong-page", "refused", "no-answer", "error": the names the diagnosis prints.
+// "register", "wrong-page", "refused", "no-answer", "error": the names in the doctor's JSON.
 const char* probeClassName(ProbeClass probeClass);
+
+// The class as the technician reads it ("ana kasa", "başka sayfa", ...), or its name in English.
+std::string probeClassText(ProbeClass probeClass, Language language);
 
 // True when the host itself answered the connection attempt (accepted or refused it), whatever the
 // page: proof that a machine is at that address.
 bool hostAnswered(const ProbeOutcome& outcome);
+
+// Of several probes of one address, the one that got furthest tells most: passed 3, the host
+// answered 2, failed otherwise 1, never probed 0.
+int probeRank(const ProbeOutcome& outcome);
+
+// probeReason in the technician's language (the English words are probeReason's).
+std::string probeReasonText(const ProbeOutcome& outcome, Language language);

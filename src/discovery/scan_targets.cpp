@@ -8,15 +8,9 @@
 #include <tuple>
 
 #include "discovery/address.h"
+#include "discovery/sweep_rule.h"
 
 namespace {
-
-bool insideNetwork(const Ipv4Bytes& candidate, const Ipv4Bytes& address, const Ipv4Bytes& mask) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    if ((candidate[i] & mask[i]) != (address[i] & mask[i])) return false;
-  }
-  return true;
-}
 
 // The restaurant's network is the one the PC reaches the world through: its adapter has the default
 // gateway. Hyper-V, WSL, Docker and most VPN adapters have none, and their /24s, swept first, would
@@ -47,17 +41,9 @@ ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces) {
   std::vector<RankedHost> hosts;
 
   for (const auto& record : interfaces) {
-    if (!record.Up || record.Loopback) continue;
     for (const auto& entry : record.Addresses) {
-      // An address still checked for duplicates, or found held by another device, carries no traffic.
-      if (entry.State != AddressState::Preferred) continue;
-      if (entry.Mask.Bytes.empty()) continue;
-      if (!privateIP(entry.Address)) continue;
-      auto address = ipv4Of(entry.Address);
-      // 127.0.0.1 is private so that a local register can be typed in, but it is no network to sweep.
-      if (!address || (*address)[0] == 127) continue;
-      // The mask must be a 4-byte one: an IPv4-mapped address with a 16-byte prefix is not swept.
-      if (entry.Mask.Bytes.size() != 4) continue;
+      if (sweepSkipOf(record, entry) != SweepSkip::None) continue;
+      const auto address = ipv4Of(entry.Address);
       const Ipv4Bytes mask{entry.Mask.Bytes[0], entry.Mask.Bytes[1], entry.Mask.Bytes[2], entry.Mask.Bytes[3]};
 
       Ipv4Bytes broadcast{};
@@ -70,7 +56,7 @@ ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces) {
       // Only this address's own /24 is swept, whatever the mask: a /16 would be 65 000 probes.
       for (int k = 1; k <= 254; ++k) {
         const Ipv4Bytes candidate{(*address)[0], (*address)[1], (*address)[2], static_cast<std::uint8_t>(k)};
-        if (candidate == *address || !insideNetwork(candidate, *address, mask)) continue;
+        if (candidate == *address || !inNetwork(candidate, *address, mask)) continue;
         hosts.push_back({sweepRank(record), ipv4Text(candidate)});
       }
     }

@@ -11,6 +11,7 @@
 
 #include "os/context.h"
 #include "os/ip_address.h"
+#include "os/task_group.h"
 
 // How much an entry says about the host being there now.
 // Confirmed: Reachable or Permanent (may still be up to about a minute old);
@@ -52,8 +53,9 @@ std::vector<NeighbourEntry> parseProcNetArp(std::string_view text);
 // the table holds and with CAP_NET_ADMIN). nullopt where the platform gives no fresh evidence (Linux
 // without the privilege; Wine, whose ResolveIpNetEntry2 is a stub that aborts the process). A request
 // still unanswered when `limit` runs out is false: a host on the link answers within milliseconds,
-// while the system itself takes seconds to give up.
-std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit);
+// while the system itself takes seconds to give up. The call runs on a thread made by `starter`
+// (std::thread when empty); when none can be made, nullopt: no fresh evidence.
+std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit, const ThreadStarter& starter = {});
 
 // The system call behind resolveNeighbourNow, replaceable so tests can stand in for it; it may block.
 using NeighbourResolver = std::function<std::optional<bool>(const Ipv4Bytes& address)>;

@@ -24,86 +24,74 @@ NFT
 lab_sim_start fw20 "$LAB_DIR/fw20.log" --name KASA --no-udp
 lab_sim_start off21 "$LAB_DIR/off21.log" --name KASA
 
-# doctor BUILD LABEL: one `ekdiag doctor --json` on the client; its JSON in OUT. Exit 0 or 1 only.
-doctor() {
-  OUT=$(lab_ekdiag "$1" client doctor --json)
-  EK_DOCTOR_LABEL="$1 $2"
-  [ -z "${EK_DOCTOR_REPORTS:-}" ] || cp "$DATA/tanilama.txt" "$EK_DOCTOR_REPORTS/${EK_DOCTOR_LABEL//[^A-Za-z0-9]/-}.txt"
-}
-
-# fresh_start: the client as a PC that has not talked to anyone yet: no neighbour entries, no record.
+# fresh_start BUILD [NAME ADDRESS]: the client as a PC that has not talked to anyone yet: no neighbour
+# entries, no record (or this one).
 fresh_start() {
   lab_exec client ip neigh flush all
   set_record "$@"
 }
 
 scenarios() {
-  local b=$1
+  local b=$1 json=$LAB_DIR/doctor.json
   use_build "$b"
 
   # ---- The router refuses TCP 8787, the register's firewall drops it -------------------------------
   lab_link_down off21
-  fresh_start
-  doctor "$b" "router and firewalled register"
-  expect_json "$b router refuses, register firewalled" "$OUT" \
-    verdict/code is port-filtered verdict/hosts eq '["192.168.1.20"]' gateways eq '["192.168.1.1"]' \
-    'sweep/alive/[ip=192.168.1.1]/class' is refused
+  fresh_start "$b"
   # This PC's adapter by name, kind and gateway, as the system shows it (Wine too names it "eth0").
-  expect_json "$b this PC's adapter" "$OUT" \
+  doctor_check "$b" "router and firewalled register" 1 "$json" -- \
+    verdict/code is port-filtered verdict/hosts eq '["192.168.1.20"]' gateways eq '["192.168.1.1"]' \
+    'sweep/alive/[ip=192.168.1.1]/class' is refused \
     'thisPC/adapters/[gateways.0=192.168.1.1]/name' is eth0 \
     'thisPC/adapters/[gateways.0=192.168.1.1]/kind' is ethernet
   local doctor_ms find_ms
-  doctor_ms=$(json_get "$OUT" elapsedMs)
+  doctor_ms=$(json_get "$(cat "$json")" elapsedMs)
   find_ms=$(json_get "$(lab_ekdiag "$b" client find --ip none --name "")" elapsedMs)
-  echo "$b router lab: doctor $doctor_ms ms (its search $(json_get "$OUT" searchMs) ms), find $find_ms ms"
+  echo "$b router lab: doctor $doctor_ms ms (its search $(json_get "$(cat "$json")" searchMs) ms), find $find_ms ms"
 
   # ---- Wi-Fi client isolation: only the router answers ---------------------------------------------
   lab_isolate client fw20
-  fresh_start
-  doctor "$b" "client isolation"
-  expect_json "$b client isolation" "$OUT" verdict/code is only-gateway-alive verdict/hosts eq '[]'
+  fresh_start "$b"
+  doctor_check "$b" "client isolation" 1 "$json" -- verdict/code is only-gateway-alive verdict/hosts eq '[]' \
+    --text "Wi-Fi ağı cihazları birbirinden ayırıyor"
   lab_isolate --off client fw20
 
   # ---- A register switched off a moment ago --------------------------------------------------------
   lab_link_down fw20
   lab_link_up off21
-  fresh_start KASA 192.168.1.21
+  fresh_start "$b" KASA 192.168.1.21
   expect_json "$b register answers before the switch-off" "$(lab_ekdiag "$b" client probe 192.168.1.21)" ok eq true
   lab_link_down off21
-  doctor "$b" "register switched off"
-  switched_off_check "$b"
+  doctor_check "$b" "register switched off" 1 "$json" -- $(switched_off_conditions "$b")
   lab_link_up fw20
 
   # ---- A second empty adapter and a slow name server cut the sweep short --------------------------
   lab_adapter_once client 10.77.5.10/24
   lab_link_down fw20
   slow_name_server on
-  fresh_start KASA ""
-  doctor "$b" "cut short"
-  expect_json "$b sweep cut short" "$OUT" verdict/code is search-cut-short progress/targets eq 506 \
+  fresh_start "$b" KASA ""
+  doctor_check "$b" "cut short" 1 "$json" -- verdict/code is search-cut-short progress/targets eq 506 \
     progress/probed lt 506 progress/nameMs gt 5000 \
-    'thisPC/adapters/[name='"$LAB_SECOND_ADAPTER"']/gateways' eq '[]'
+    'thisPC/adapters/[name='"$LAB_SECOND_ADAPTER"']/gateways' eq '[]' --text "Arama yarıda kaldı"
   slow_name_server off
   lab_link_up fw20
 
   # ---- The remembered address lies outside every subnet of this PC --------------------------------
   lab_link_down fw20
-  fresh_start KASA 172.16.5.20
-  doctor "$b" "remembered off network"
-  expect_json "$b remembered off network" "$OUT" verdict/code is remembered-off-network \
-    verdict/hosts eq '["172.16.5.20"]'
+  fresh_start "$b" KASA 172.16.5.20
+  doctor_check "$b" "remembered off network" 1 "$json" -- verdict/code is remembered-off-network \
+    verdict/hosts eq '["172.16.5.20"]' --text "192.168.1.0/24"
   lab_link_up fw20
 }
 
-# switched_off_check BUILD: the register that left must not read as firewalled. Linux asks afresh
+# switched_off_conditions BUILD: the register that left must not read as firewalled. Linux asks afresh
 # (root: the entry is forgotten and resolution starts again); Wine has no way to ask, so its report
 # must say its evidence is the neighbour table and may be up to a minute old.
-switched_off_check() {
+switched_off_conditions() {
   if [ "$1" = linux ]; then
-    expect_json "$1 register switched off" "$OUT" verdict/code is-not port-filtered verdict/hosts lacks 192.168.1.21 \
-      sweep/neighbours/evidence is fresh-resolution
+    echo verdict/code is-not port-filtered verdict/hosts lacks 192.168.1.21 sweep/neighbours/evidence is fresh-resolution
   else
-    expect_json "$1 register switched off" "$OUT" sweep/neighbours/evidence is neighbour-table
+    echo sweep/neighbours/evidence is neighbour-table
   fi
 }
 

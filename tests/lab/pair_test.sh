@@ -47,6 +47,14 @@ for b in $(lab_builds); do
 CASES
   echo "$b pair: refused, silent and unacceptable addresses change nothing: ok"
 
+  # A record that cannot be written (a folder stands where its temporary file goes) is no pairing:
+  # the installer's /KASA= must learn that this PC kept nothing.
+  mkdir "$folder/AnaKasa.json.tmp"
+  pair "$b" 192.168.1.10 1 '{"address":"192.168.1.10","ok":false,"reason":"pairing record not written"}'
+  [ "$(cat "$folder/AnaKasa.json")" = "$NAMED_RECORD" ] || lab_fail "$b: a failed save changed the record"
+  rmdir "$folder/AnaKasa.json.tmp"
+  echo "$b pair: a record that cannot be saved is a failure: ok"
+
   # Spaces around the address are trimmed, as in the program's address field.
   pair "$b" " 192.168.1.10 " 0 '{"address":"192.168.1.10","ok":true,"reason":"ok"}'
   [ "$(cat "$folder/AnaKasa.json")" = "$PAIRED_RECORD" ] ||

@@ -1,4 +1,4 @@
-// The diagnosis: probe reasons to classes, and the verdict over sets of outcomes.
+// The diagnosis: probe failures to classes, and the findings over sets of outcomes, a row per field case.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -30,8 +30,14 @@ ProbeOutcome said(const std::string& reason) {
   ADD_FAILURE() << "no probe outcome says \"" << reason << '"';
   return {};
 }
-HostFinding host(const std::string& ip, const std::string& reason, Presence present = Presence::Unknown) {
-  return HostFinding{ip, said(reason), present};
+HostFinding host(const std::string& ip, const std::string& reason, Presence present = Presence::Unknown,
+                 const std::string& hardware = {}) {
+  HostFinding h;
+  h.IP = ip;
+  h.Outcome = said(reason);
+  h.Present = present;
+  h.Hardware = hardware;
+  return h;
 }
 constexpr Presence kThere = Presence::ResolvedNow;
 ScanResult notFound() { return scanResultOf(ScanOutcome::NoneFound); }
@@ -97,176 +103,317 @@ TEST(ProbeClass, EveryReasonFallsIntoItsClass) {
   }
 }
 
+
+// A row: the evidence in; every finding's code in order, the headline's hosts where they matter, and
+// words the English sentences must hold.
 struct VerdictCase {
   const char* Label;
   DiagnosisInput Input;
-  const char* Code;
-  std::vector<std::string> TextNames;  // each must appear in the English sentence
-  std::vector<std::string> NotNamed = {};  // none may be among the hosts the verdict blames
+  std::vector<std::string> Codes;
+  std::vector<std::string> TextNames;      // each must appear in the English sentences
+  std::vector<std::string> NotNamed = {};  // none may be among the hosts any finding blames
+  std::vector<std::string> Hosts = {};     // when given: the headline's hosts, exactly
 };
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const auto& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+std::string codesOf(const Verdict& v) {
+  std::vector<std::string> codes;
+  for (const auto& f : v.Findings) codes.push_back(verdictName(f.Code));
+  return joined(codes);
+}
+
+void expectVerdicts(const std::vector<VerdictCase>& cases) {
+  for (const auto& c : cases) {
+    const Verdict v = diagnose(c.Input);
+    const std::string text = verdictText(v, c.Input, Language::English);
+    EXPECT_EQ(codesOf(v), joined(c.Codes)) << c.Label << ": " << text;
+    for (const auto& name : c.TextNames) {
+      EXPECT_NE(text.find(name), std::string::npos) << c.Label << ": \"" << name << "\" in " << text;
+    }
+    for (const auto& ip : c.NotNamed) {
+      for (const auto& f : v.Findings) {
+        EXPECT_EQ(std::find(f.Hosts.begin(), f.Hosts.end(), ip), f.Hosts.end()) << c.Label << ": blames " << ip;
+      }
+    }
+    if (!c.Hosts.empty()) {
+      EXPECT_EQ(joined(v.headline().Hosts), joined(c.Hosts)) << c.Label;
+    }
+  }
+}
+
+DiagnosisInput typed(DiagnosisInput in) {
+  in.Typed = true;
+  return in;
+}
+DiagnosisInput withGatewayHardware(DiagnosisInput in, const std::string& hardware) {
+  in.GatewayHardware = {hardware};
+  return in;
+}
+DiagnosisInput withDuplicate(DiagnosisInput in, const std::string& ip) {
+  in.DuplicateAddresses = {ip};
+  return in;
+}
+DiagnosisInput onNetwork(DiagnosisInput in, const LocalNetwork& network) {
+  in.Networks = {network};
+  return in;
+}
 
 TEST(Diagnosis, VerdictFollowsTheOutcomes) {
   const Pair kasa{"KASA", "192.168.1.20"};
   const std::vector<HostFinding> quietSweep = {host("192.168.1.7", "connect timed out"),
                                                host("192.168.1.9", "host unreachable")};
-  const VerdictCase cases[] = {
-      {"remembered address answers", input(scanResultOf(ScanOutcome::RememberedAddress, kasa, {kasa})), "connected-by-record",
-       {"192.168.1.20"}},
-      {"found under its name", input(scanResultOf(ScanOutcome::RememberedName, kasa, {kasa})), "found-by-name",
+  expectVerdicts({
+      {"remembered address answers", input(scanResultOf(ScanOutcome::RememberedAddress, kasa, {kasa})),
+       {"connected-by-record"}, {"192.168.1.20", "nothing to do"}},
+      {"found under its name", input(scanResultOf(ScanOutcome::RememberedName, kasa, {kasa})), {"found-by-name"},
        {"192.168.1.20", "KASA", "fixed address"}},
-      {"found by the sweep, paired name", input(scanResultOf(ScanOutcome::PairedFound, kasa, {kasa})), "found-by-sweep",
+      {"found by the sweep, paired name", input(scanResultOf(ScanOutcome::PairedFound, kasa, {kasa})), {"found-by-sweep"},
+       {"192.168.1.20", "nothing to do"}},
+      {"found by the sweep, the only one", input(scanResultOf(ScanOutcome::SingleFound, kasa, {kasa})), {"found-by-sweep"},
        {"192.168.1.20"}},
-      {"found by the sweep, the only one", input(scanResultOf(ScanOutcome::SingleFound, kasa, {kasa})), "found-by-sweep",
-       {"192.168.1.20"}},
-      {"two registers",
-       input(scanResultOf(ScanOutcome::SeveralFound, {}, {{"", "192.168.1.3"}, kasa})),
-       "several-registers",
-       {"192.168.1.3", "192.168.1.20 (KASA)", "IP İLE BAĞLAN"}},
-      {"no private address", input(scanResultOf(ScanOutcome::NoPrivateAddress)), "no-private-address",
-       {"cable", "DHCP"}},
+      {"two registers", input(scanResultOf(ScanOutcome::SeveralFound, {}, {{"", "192.168.1.3"}, kasa})),
+       {"several-registers"}, {"192.168.1.3", "192.168.1.20 (KASA)", "IP İLE BAĞLAN"}},
+      {"no private address", input(scanResultOf(ScanOutcome::NoPrivateAddress)), {"no-private-address"}, {"cable", "DHCP"}},
       {"offer whose page fails beats the refusing sweep",
        input(notFound(), host("192.168.1.20", "connection refused"), {}, {host("192.168.1.20", "connection refused")},
-        {{kasa, said("connection refused")}, {kasa, said("connection refused")}}),
-       "offer-page-fails",
-       {"192.168.1.20 (KASA, connection refused)", "restart the waiter server"}},
-      {"an offer that passed is no fault", input(notFound(), {}, {}, quietSweep, {{kasa, said("ok")}}), "nothing-alive",
+             {{kasa, said("connection refused")}, {kasa, said("connection refused")}}),
+       {"offer-page-fails"}, {"192.168.1.20 (KASA, connection refused)", "restart the waiter server"}, {}, {"192.168.1.20"}},
+      {"an offer that passed is no fault", input(notFound(), {}, {}, quietSweep, {{kasa, said("ok")}}), {"nothing-alive"},
        {"same staff network"}},
-      {"another web server in the sweep",
-       input(notFound(), std::nullopt, {}, {host("192.168.1.3", "connection refused"), host("192.168.1.40", "status 404")}),
-       "wrong-server",
-       {"192.168.1.40", "status 404", "another program"}},
-      {"accepts but never answers",
-       input(notFound(), host("192.168.1.20", "no response headers in time")),
-       "server-error",
-       {"192.168.1.20", "no response headers in time", "restart the waiter server"}},
-      {"remembered address refuses, another host serves another page",
-       input(notFound(), host("192.168.1.20", "connection refused"), {}, {host("192.168.1.40", "markers missing")}),
-       "port-closed",
-       {"192.168.1.20", "start the waiter server"}},
-      {"a name answer refuses", input(notFound(), host("192.168.1.99", "connect timed out"), {host("192.168.1.30", "connection refused")}),
-       "port-closed",
-       {"192.168.1.30"}},
-      {"remembered host filtered beats a refusing name answer",
-       input(notFound(), host("192.168.1.60", "connect timed out", kThere), {host("192.168.1.30", "connection refused")}),
-       "port-filtered",
-       {"192.168.1.60 is"}},
+      {"accepts but never answers", input(notFound(), host("192.168.1.20", "no response headers in time")),
+       {"server-error"}, {"192.168.1.20", "no response headers in time", "restart the waiter server", "another program"}},
+      {"a name answer refuses",
+       input(notFound(), host("192.168.1.99", "connect timed out"), {host("192.168.1.30", "connection refused")}),
+       {"port-closed"}, {"192.168.1.30"}},
       {"refusing hosts in the sweep only",
        input(notFound(), std::nullopt, {}, {host("192.168.1.3", "connection refused"), host("192.168.1.4", "connection refused")}),
-       "port-closed",
-       {"192.168.1.3 and 192.168.1.4 are"}},
-      {"remembered host silent but in the neighbour table",
-       input(notFound(), host("192.168.1.60", "connect timed out", kThere), {}, {host("192.168.1.3", "connection refused")}),
-       "port-filtered",
-       {"192.168.1.60", "firewall", "TCP 8787"}},
+       {"port-closed"}, {"192.168.1.3 and 192.168.1.4 are"}},
       {"silent host present on this run's evidence, found by the sweep",
-       input(notFound(), std::nullopt, {}, {host("192.168.1.61", "connect timed out"), host("192.168.1.60", "connect timed out", kThere)}),
-       "port-filtered",
-       {"192.168.1.60 is"}},
+       input(notFound(), std::nullopt, {},
+             {host("192.168.1.61", "connect timed out"), host("192.168.1.60", "connect timed out", kThere)}),
+       {"port-filtered"}, {"192.168.1.60 is"}},
       {"silent hosts unknown to the neighbour table", input(notFound(), host("192.168.1.20", "connect timed out"), {}, quietSweep),
-       "nothing-alive",
-       {"another network"}},
+       {"nothing-alive"}, {"another network"}},
       {"the router refuses, the firewalled register is silent but there",
        onLan(input(notFound(), std::nullopt, {},
                    {host("192.168.1.1", "connection refused", kThere), host("192.168.1.60", "connect timed out", kThere)})),
-       "port-filtered",
+       {"port-filtered"},
        {"192.168.1.60 is", "http://127.0.0.1:8787/pc", "TCP 8787", "UDP 48240", "\"Özel\"", "\"Ortak\""},
        {"192.168.1.1"}},
       {"client isolation: only the router answers",
        onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connection refused"), host("192.168.1.7", "connect timed out")})),
-       "only-gateway-alive",
-       {"192.168.1.1", "guest", "IP İLE BAĞLAN"}},
+       {"only-gateway-alive"}, {"192.168.1.1", "guest", "IP İLE BAĞLAN"}},
       {"a router that drops 8787 counts on its neighbour entry alone",
        onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connect timed out", Presence::TableOnly)})),
-       "only-gateway-alive",
-       {"192.168.1.1"}},
+       {"only-gateway-alive"}, {"192.168.1.1"}},
+      {"a router with no evidence of this run is not alive",
+       onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connect timed out")})), {"nothing-alive"}, {}},
       {"this PC's own address is never the register",
-       onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.50", "connection refused")})),
-       "nothing-alive",
-       {},
+       onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.50", "connection refused")})), {"nothing-alive"}, {},
        {"192.168.1.50"}},
       {"a refusing printer and a silent register: both groups",
        onLan(input(notFound(), std::nullopt, {},
                    {host("192.168.1.1", "connection refused"), host("192.168.1.30", "connection refused"),
                     host("192.168.1.60", "connect timed out", kThere)})),
-       "closed-and-filtered",
-       {"192.168.1.30 refuse", "192.168.1.60 is", "http://127.0.0.1:8787/pc"},
-       {"192.168.1.1"}},
+       {"closed-and-filtered"}, {"192.168.1.30 refuse", "192.168.1.60 is", "http://127.0.0.1:8787/pc"}, {"192.168.1.1"},
+       {"192.168.1.60"}},
       {"a register switched off a moment ago: no evidence from this run",
        onLan(input(notFound(), host("192.168.1.60", "connect timed out"), {}, {host("192.168.1.1", "connection refused")})),
-       "only-gateway-alive",
-       {}},
+       {"only-gateway-alive"}, {}},
       {"the sweep did not finish: fewer probed than targets",
        cutShort(onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connection refused")})), 507, 0),
-       "search-cut-short",
-       {"1/507", "cut short"}},
-      {"the sweep did not finish: probes cancelled, a refusing host seen",
-       cutShort(onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.5", "cancelled"), host("192.168.1.30", "connection refused")})), 2, 1),
-       "search-cut-short",
-       {"1 probes cancelled"}},
+       {"search-cut-short"}, {"1/507", "cut short"}},
+      {"the sweep did not finish: what it saw is no finding",
+       cutShort(onLan(input(notFound(), std::nullopt, {},
+                            {host("192.168.1.5", "cancelled"), host("192.168.1.30", "connection refused")})), 2, 1),
+       {"search-cut-short"}, {"1 probes cancelled"}},
       {"a cut-short sweep still names what the remembered address said",
        cutShort(onLan(input(notFound(), host("192.168.1.30", "connection refused"), {}, {host("192.168.1.5", "cancelled")})), 253, 1),
-       "port-closed",
-       {"192.168.1.30"}},
-      {"remembered address in another subnet",
-       remembering(onLan(input(notFound(), host("10.0.5.20", "host unreachable"), {}, {host("192.168.1.1", "connection refused")})), "10.0.5.20"),
-       "remembered-off-network",
-       {"10.0.5.20", "192.168.1.0/24"}},
+       {"port-closed", "search-cut-short"}, {"192.168.1.30", "cut short"}},
+      {"remembered address in another subnet, nothing else seen",
+       remembering(onLan(input(notFound(), host("10.0.5.20", "host unreachable"), {}, {host("192.168.1.1", "connection refused")})),
+                   "10.0.5.20"),
+       {"remembered-off-network"}, {"10.0.5.20", "192.168.1.0/24", "Put both on the same network"}},
       {"remembered address elsewhere that answers is judged on its answer",
-       remembering(onLan(input(notFound(), host("10.0.5.20", "connection refused"))), "10.0.5.20"),
-       "port-closed",
+       remembering(onLan(input(notFound(), host("10.0.5.20", "connection refused"))), "10.0.5.20"), {"port-closed"},
        {"10.0.5.20"}},
       {"a remembered address in this PC's own network is not off-network",
-       remembering(onLan(input(notFound(), host("192.168.1.20", "connect timed out"), {}, {host("192.168.1.1", "connection refused")})), "192.168.1.20"),
-       "only-gateway-alive",
-       {}},
+       remembering(onLan(input(notFound(), host("192.168.1.20", "connect timed out"), {}, {host("192.168.1.1", "connection refused")})),
+                   "192.168.1.20"),
+       {"only-gateway-alive"}, {}},
       {"cancelled probes of a finished sweep prove nothing", input(notFound(), std::nullopt, {}, {host("192.168.1.5", "cancelled")}),
-       "nothing-alive",
-       {}},
-  };
-  for (const auto& c : cases) {
-    const Verdict v = diagnose(c.Input);
-    const std::string text = verdictText(v, c.Input, Language::English);
-    EXPECT_EQ(v.Code, c.Code) << c.Label << ": " << text;
-    for (const auto& name : c.TextNames) EXPECT_NE(text.find(name), std::string::npos) << c.Label << ": " << text;
-    for (const auto& ip : c.NotNamed) {
-      EXPECT_EQ(std::find(v.Hosts.begin(), v.Hosts.end(), ip), v.Hosts.end()) << c.Label << ": blames " << ip;
-    }
+       {"nothing-alive"}, {}},
+  });
+}
+
+// The field cases where one piece of evidence used to hide another: every finding that needs action
+// is listed, the one most telling first.
+TEST(Diagnosis, EveryFindingThatNeedsActionIsListed) {
+  const Pair kasa{"KASA", "192.168.1.20"};
+  const Pair oldKasa{"KASA", "192.168.1.21"};
+  const std::string gatewayHardware = "02:00:00:00:00:01";
+  expectVerdicts({
+      // After a DHCP change the old address is a printer; the register elsewhere drops 8787.
+      {"remembered address now a refusing printer, the register firewalled elsewhere",
+       onLan(input(notFound(), host("192.168.1.20", "connection refused"), {},
+                   {host("192.168.1.1", "connection refused"), host("192.168.1.20", "connection refused"),
+                    host("192.168.1.33", "connect timed out", kThere)})),
+       {"closed-and-filtered", "remembered-other-device"},
+       {"192.168.1.33 is on the network", "allow inbound TCP 8787", "192.168.1.20 refuse",
+        "may now belong to another device"},
+       {"192.168.1.1"}, {"192.168.1.33"}},
+      {"a phone holds the old address and drops 8787, the register refuses at its new one",
+       onLan(input(notFound(), host("192.168.1.20", "connect timed out", kThere), {},
+                   {host("192.168.1.20", "connect timed out", kThere), host("192.168.1.33", "connection refused")})),
+       {"closed-and-filtered", "remembered-other-device"},
+       {"192.168.1.33 refuse", "start its waiter server", "may now belong to another device"}},
+      {"a new modem: the old address is off every network, the register drops 8787 on the new one",
+       onNetwork(remembering(onLan(input(notFound(), host("192.168.1.20", "host unreachable"), {},
+                                         {host("192.168.0.33", "connect timed out", kThere)})),
+                             "192.168.1.20"),
+                 LocalNetwork{{192, 168, 0, 50}, {255, 255, 255, 0}}),
+       {"port-filtered", "remembered-off-network"},
+       {"192.168.0.33 is on the network", "allow inbound TCP 8787", "the record is old"}, {}, {"192.168.0.33"}},
+      {"a NAS page on 8787 beside a firewalled register",
+       onLan(input(notFound(), std::nullopt, {},
+                   {host("192.168.1.40", "status 404"), host("192.168.1.60", "connect timed out", kThere)})),
+       {"port-filtered", "wrong-server"}, {"192.168.1.60 is", "192.168.1.40 answers", "status 404"}, {}, {"192.168.1.60"}},
+      {"a listener that never answers beside a firewalled register",
+       onLan(input(notFound(), std::nullopt, {},
+                   {host("192.168.1.40", "no response headers in time"), host("192.168.1.60", "connect timed out", kThere)})),
+       {"port-filtered", "server-error"}, {"192.168.1.60 is", "192.168.1.40 accepts"}},
+      {"another web server beside refusing hosts",
+       input(notFound(), std::nullopt, {}, {host("192.168.1.3", "connection refused"), host("192.168.1.40", "status 404")}),
+       {"wrong-server", "port-closed"}, {"192.168.1.40", "status 404", "another program", "192.168.1.3 is"}},
+      {"remembered address refuses, another host serves another page",
+       input(notFound(), host("192.168.1.20", "connection refused"), {}, {host("192.168.1.40", "markers missing")}),
+       {"wrong-server", "port-closed", "remembered-other-device"}, {"192.168.1.20", "start the waiter server"}},
+      // The old register still announces the same name beside the new one.
+      {"the sweep finds the register and a second one with the same name; it moved",
+       remembering(input(scanResultOf(ScanOutcome::PairedFound, kasa, {kasa, oldKasa})), "192.168.1.9"),
+       {"found-by-sweep", "second-register"},
+       {"192.168.1.20", "was 192.168.1.9", "fixed address", "192.168.1.21 (KASA)", "stop its waiter server"}},
+      {"found by name beside a second register", input(scanResultOf(ScanOutcome::RememberedName, kasa, {kasa, oldKasa})),
+       {"found-by-name", "second-register"}, {"192.168.1.21 (KASA)"}},
+      // An access point that answers address resolution for every address.
+      {"silent hosts that carry the gateway's hardware address are no evidence",
+       withGatewayHardware(onLan(input(notFound(), std::nullopt, {},
+                                       {host("192.168.1.1", "connection refused", kThere),
+                                        host("192.168.1.7", "connect timed out", kThere, gatewayHardware),
+                                        host("192.168.1.8", "connect timed out", kThere, gatewayHardware)})),
+                           gatewayHardware),
+       {"only-gateway-alive", "proxy-arp"}, {"192.168.1.7 and 192.168.1.8 answered", "proxy ARP"}},
+      {"a silent host with its own hardware address still counts beside proxied ones",
+       withGatewayHardware(onLan(input(notFound(), std::nullopt, {},
+                                       {host("192.168.1.7", "connect timed out", kThere, gatewayHardware),
+                                        host("192.168.1.60", "connect timed out", kThere, "02:00:00:00:00:60")})),
+                           gatewayHardware),
+       {"port-filtered", "proxy-arp"}, {"192.168.1.60 is"}, {}, {"192.168.1.60"}},
+      {"this PC's address is held by another device too",
+       withDuplicate(onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connection refused")})), "192.168.1.50"),
+       {"only-gateway-alive", "duplicate-address"}, {"192.168.1.50 too", "address conflict"}},
+  });
+}
+
+// "IP İLE BAĞLAN" probes only the typed address: the verdict is about that address, and what the
+// search finds comes after it.
+TEST(Diagnosis, TypedAddressIsJudgedAsTheButtonChecksIt) {
+  const Pair kasa{"KASA", "192.168.1.20"};
+  const ScanResult foundElsewhere = scanResultOf(ScanOutcome::SingleFound, kasa, {kasa});
+  expectVerdicts({
+      {"typed address answers", typed(input(scanResultOf(ScanOutcome::ManualConfirmed, {"", "192.168.1.20"}),
+                                            host("192.168.1.20", "ok"))),
+       {"connected-by-record"}, {"The typed address 192.168.1.20", "IP İLE BAĞLAN"}},
+      {"nothing at the typed address, the register answers elsewhere",
+       typed(onLan(input(foundElsewhere, host("192.168.1.21", "connect timed out"), {},
+                         {host("192.168.1.20", "ok"), host("192.168.1.21", "connect timed out")}))),
+       {"typed-no-answer", "register-elsewhere"}, {"typed address 192.168.1.21", "mistyped", "192.168.1.20 (KASA)"}, {},
+       {"192.168.1.21"}},
+      {"the typed address refuses; the search's other evidence is not the typed address's",
+       typed(onLan(input(notFound(), host("192.168.1.21", "connection refused"), {},
+                         {host("192.168.1.60", "connect timed out", kThere)}))),
+       {"port-closed"}, {"192.168.1.21 is on the network"}, {"192.168.1.60"}},
+      {"the typed address drops 8787 but answers address resolution",
+       typed(onLan(input(notFound(), host("192.168.1.21", "connect timed out", kThere)))), {"port-filtered"},
+       {"192.168.1.21 is", "firewall"}},
+      {"a typed address outside this PC's networks",
+       typed(onLan(input(notFound(), host("10.0.5.20", "host unreachable")))), {"remembered-off-network"},
+       {"The typed address 10.0.5.20"}},
+  });
+}
+
+// Words of ours that a Turkish sentence must never hold: the English of the sentences, the probe's
+// reasons and classes. Technical names (TCP, DHCP, Wi-Fi, VPN, proxy ARP, ipconfig) are the same in both.
+const char* const kEnglishWords[] = {" the ", " is ", " are ", " and ", " or ", "register", "refused", "connection",
+                                     "answer", "status", "timed out", "server", "firewall", "network", "sweep",
+                                     "address", "response", "page", "missing", "cancelled", "probe", "seconds",
+                                     "gateway", "nothing", "found"};
+
+void expectNoEnglish(const std::string& turkish, const std::string& label) {
+  for (const char* word : kEnglishWords) {
+    EXPECT_EQ(turkish.find(word), std::string::npos) << label << ": \"" << word << "\" in " << turkish;
   }
 }
 
-// Every code has a Turkish sentence of its own that names the same addresses; the English one never
-// leaks into the technician's report.
-TEST(Diagnosis, TurkishSentenceNamesTheSameAddresses) {
+// Every code has a Turkish sentence of its own, with no English word in it, naming the same addresses.
+TEST(Diagnosis, EveryCodeHasItsOwnTurkishSentence) {
   DiagnosisInput in = onLan(input(notFound(), std::nullopt, {},
                                   {host("192.168.1.30", "connection refused"), host("192.168.1.60", "connect timed out", kThere)}));
   const Verdict v = diagnose(in);
-  ASSERT_EQ(v.Code, "closed-and-filtered");
+  ASSERT_EQ(codesOf(v), "closed-and-filtered");
   const std::string turkish = verdictText(v, in, Language::Turkish);
   for (const char* part : {"192.168.1.30", "192.168.1.60", "http://127.0.0.1:8787/pc", "\"Özel\"", "güvenlik duvarı"})
     EXPECT_NE(turkish.find(part), std::string::npos) << part << " in " << turkish;
-  EXPECT_NE(turkish, verdictText(v, in, Language::English));
 
   std::set<std::string> turkishSentences;
-
-  for (const char* code : {"connected-by-record", "found-by-name", "found-by-sweep", "several-registers",
-                           "no-private-address", "offer-page-fails", "remembered-off-network", "wrong-server",
-                           "server-error", "port-closed", "port-filtered", "closed-and-filtered", "search-cut-short",
-                           "only-gateway-alive", "nothing-alive"}) {
-    const Verdict each{code, {"192.168.1.60"}, {"192.168.1.1"}, "status 404", false};
-    const std::string tr = verdictText(each, in, Language::Turkish);
-    EXPECT_NE(tr, verdictText(each, in, Language::English)) << code;
-    EXPECT_TRUE(turkishSentences.insert(tr).second) << code << " says what another code says: " << tr;
+  std::set<std::string> names;
+  for (int i = 0; i <= static_cast<int>(VerdictCode::NothingAlive); ++i) {
+    Finding f;
+    f.Code = static_cast<VerdictCode>(i);
+    f.Hosts = {"192.168.1.60"};
+    f.Others = {"192.168.1.1"};
+    f.Quoted = said("status 404");
+    f.OldEvidence = true;
+    const std::string name = verdictName(f.Code);
+    EXPECT_TRUE(names.insert(name).second) << name << " names two codes";
+    const std::string tr = verdictText(Verdict{{f}}, in, Language::Turkish);
+    EXPECT_NE(tr.find(f.Code == VerdictCode::SearchCutShort || f.Code == VerdictCode::NoPrivateAddress ||
+                              f.Code == VerdictCode::NothingAlive || f.Code == VerdictCode::OnlyGatewayAlive
+                          ? ""
+                          : "192.168.1.60"),
+              std::string::npos)
+        << name << ": " << tr;
+    expectNoEnglish(tr, name);
+    EXPECT_TRUE(turkishSentences.insert(tr).second) << name << " says what another code says: " << tr;
   }
 }
 
 TEST(Diagnosis, EvidenceThatMayBeOldIsSaid) {
   DiagnosisInput in = onLan(input(notFound(), host("192.168.1.60", "connect timed out", Presence::TableOnly)));
   const Verdict v = diagnose(in);
-  ASSERT_EQ(v.Code, "port-filtered");
-  EXPECT_TRUE(v.OldEvidence);
+  ASSERT_EQ(codesOf(v), "port-filtered");
+  EXPECT_TRUE(v.headline().OldEvidence);
   EXPECT_NE(verdictText(v, in, Language::English).find("up to a minute old"), std::string::npos);
   in.Remembered->Present = kThere;
-  EXPECT_FALSE(diagnose(in).OldEvidence);
+  EXPECT_FALSE(diagnose(in).headline().OldEvidence);
+}
+
+// Every probe outcome in Turkish, as the doctor's lists print it.
+TEST(ProbeClass, TurkishWordsForEveryOutcome) {
+  for (int code = 0; code <= static_cast<int>(ProbeFailure::ManifestMarkerMissing); ++code) {
+    const ProbeOutcome outcome{code == 0, static_cast<ProbeFailure>(code), 404};
+    const std::string words = probeClassText(probeClassOf(outcome), Language::Turkish) + ": " +
+                              probeReasonText(outcome, Language::Turkish);
+    expectNoEnglish(" " + words + " ", probeReason(outcome));
+    EXPECT_NE(probeReasonText(outcome, Language::English), probeReasonText(outcome, Language::Turkish));
+  }
+  EXPECT_EQ(secondsText(10000, Language::Turkish), "10,0 sn");
+  EXPECT_EQ(secondsText(7150, Language::English), "7.2 s");
 }
 
 TEST(Diagnosis, CutShortSaysEachStepAndWhatToRemove) {
@@ -279,6 +426,9 @@ TEST(Diagnosis, CutShortSaysEachStepAndWhatToRemove) {
   const std::string text = verdictText(diagnose(in), in, Language::English);
   for (const char* part : {"300/507", "40 probes", "0.6 s", "5.2 s", "7.2 s", "name server", "2 adapters"})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  const std::string turkish = verdictText(diagnose(in), in, Language::Turkish);
+  for (const char* part : {"300/507", "0,6 sn", "5,2 sn", "7,2 sn", "ad sunucusunu", "2 ağ bağdaştırıcısı"})
+    EXPECT_NE(turkish.find(part), std::string::npos) << part << " in " << turkish;
   in.Progress.NameMs = 100;
   in.Progress.Adapters = 1;
   const std::string quick = verdictText(diagnose(in), in, Language::English);

@@ -5,6 +5,7 @@
 
 #include <future>
 #include <memory>
+#include <system_error>
 
 #include "os/neighbours.h"
 #include "timing_allowance.h"
@@ -54,5 +55,18 @@ TEST(NeighbourResolve, LimitEndsTheWaitForACallThatHangs) {
   EXPECT_EQ(answer, std::optional<bool>(false)) << "a request unanswered at the limit is no answer";
   EXPECT_GE(elapsed, 200);
   EXPECT_LE(elapsed, within(Millis(200), Millis(300)));
+}
+// No thread for the request (the process is out of threads): no fresh evidence, and no exception.
+TEST(NeighbourResolve, NoThreadMeansNoFreshEvidence) {
+  bool called = false;
+  StandIn standIn([&](const Ipv4Bytes&) {
+    called = true;
+    return std::optional<bool>(true);
+  });
+  const ThreadStarter noThreads = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  EXPECT_EQ(resolveNeighbourNow({192, 168, 1, 20}, Millis(3000), noThreads), std::nullopt);
+  EXPECT_FALSE(called);
 }
 }  // namespace

@@ -10,9 +10,15 @@ NeighbourEntry entry(std::uint8_t last, NeighbourFreshness freshness) {
   e.Address = {192, 168, 1, last};
   e.Hardware = {0x02, 0, 0, 0, 0, last};
   e.Freshness = freshness;
+  e.Resolved = freshness != NeighbourFreshness::Unresolved;
   return e;
 }
-HostFinding silent(const std::string& ip) { return HostFinding{ip, ProbeOutcome{false, ProbeFailure::ConnectTimedOut}}; }
+HostFinding silent(const std::string& ip) {
+  HostFinding host;
+  host.IP = ip;
+  host.Outcome = ProbeOutcome{false, ProbeFailure::ConnectTimedOut};
+  return host;
+}
 
 TEST(Presence, OnlyThisRunsEvidenceCounts) {
   const struct {
@@ -46,7 +52,8 @@ TEST(Presence, AsksAboutTheFirstFewAndNeverAboutGatewaysOrAnsweringHosts) {
   HostFinding remembered = silent("192.168.1.20");
   HostFinding second = silent("192.168.1.60");
   HostFinding beyondLimit = silent("192.168.1.61");
-  HostFinding refusing{"192.168.1.30", ProbeOutcome{false, ProbeFailure::Refused}};
+  HostFinding refusing = silent("192.168.1.30");
+  refusing.Outcome.Failure = ProbeFailure::Refused;
   std::vector<Ipv4Bytes> asked;
   const auto check = judgePresence({&gateway, &remembered, &refusing, &second, &beyondLimit}, table, {"192.168.1.1"},
                                    [&](const Ipv4Bytes& a) { asked.push_back(a); return std::optional<bool>(true); }, 2);
@@ -58,10 +65,28 @@ TEST(Presence, AsksAboutTheFirstFewAndNeverAboutGatewaysOrAnsweringHosts) {
   EXPECT_EQ(beyondLimit.Present, Presence::TableOnly);  // past the limit: its confirmed entry, flagged
   EXPECT_EQ(gateway.Present, Presence::TableOnly);
   EXPECT_EQ(refusing.Present, Presence::Unknown);
-  EXPECT_TRUE(check.Fresh);
-  EXPECT_TRUE(check.TableOnly);
-  EXPECT_EQ(check.Asked, 2);
+  EXPECT_EQ(check.Evidence, Presence::TableOnly);  // one host rests on the table alone: the report says so
+  EXPECT_EQ(check.AskedAfresh, 2);  // the host past the limit was not asked
+  EXPECT_EQ(second.Hardware, "02:00:00:00:00:3c");
 }
+// A gateway is never asked about and only a confirmed entry says it is there: a lingering one may be
+// a router that was unplugged a minute ago.
+TEST(Presence, GatewaysCountOnConfirmedEntriesOnly) {
+  for (const auto& [freshness, expected] : {std::pair{NeighbourFreshness::Confirmed, Presence::TableOnly},
+                                            std::pair{NeighbourFreshness::Lingering, Presence::Unknown}}) {
+    NeighbourTable table{true, {entry(1, freshness)}};
+    HostFinding gateway = silent("192.168.1.1");
+    int asked = 0;
+    const auto check = judgePresence({&gateway}, table, {"192.168.1.1"}, [&](const Ipv4Bytes&) {
+      ++asked;
+      return std::optional<bool>(true);
+    }, 6);
+    EXPECT_EQ(gateway.Present, expected);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(check.AskedAfresh, 0);
+  }
+}
+
 // A resolution that runs out of time gives no answer; the table read afterwards says whether the
 // entry was renewed (the host is there) or left unresolved (it is gone: no verdict may name it).
 TEST(Presence, NoAnswerIsJudgedOnTheTableAsItIsAfterwards) {
@@ -72,7 +97,7 @@ TEST(Presence, NoAnswerIsJudgedOnTheTableAsItIsAfterwards) {
     const auto check = judgePresence({&host}, before, {}, [](const Ipv4Bytes&) { return std::optional<bool>(); }, 6,
                                      [&] { return NeighbourTable{true, {entry(60, after)}}; });
     EXPECT_EQ(host.Present, expected);
-    EXPECT_EQ(check.TableOnly, expected == Presence::TableOnly);
+    EXPECT_EQ(check.Evidence, expected == Presence::TableOnly ? Presence::TableOnly : Presence::ResolvedNow);
   }
 }
 }  // namespace

@@ -83,7 +83,7 @@ int runDoctor(const Args& args) {
   DoctorOptions options;
   if (const auto error = parseOptions(args, options); !error.empty()) return usageError(error);
   const Say say{options.Lang};
-  const auto limit = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(doctorTimeLimit()).count());
+  const auto limit = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(doctorTimeLimit(!options.TypedIP.empty())).count());
   if (!options.Json) {
     std::cout << say("Ana kasa aranıyor; bu en fazla " + limit + " saniye sürer, lütfen bekleyin...",
                      "Searching for the register; this takes at most " + limit + " seconds, please wait...")
@@ -104,5 +104,5 @@ int runDoctor(const Args& args) {
     std::string line;
     std::getline(std::cin, line);
   }
-  return report.Result.Selected.IP.empty() ? kExitNotFound : kExitOk;
+  return doctorSucceeded(report) ? kExitOk : kExitNotFound;
 }

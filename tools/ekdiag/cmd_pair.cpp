@@ -20,10 +20,13 @@ constexpr const char* kReasonNotPrivate = "not a private address";
 // technician pairing ten PCs must learn that this one kept nothing.
 constexpr const char* kReasonNotSaved = "pairing record not written";
 
-int report(const std::string& address, const std::string& reason) {
-  const bool ok = reason == "ok";
-  printJson({{"address", address}, {"ok", ok}, {"reason", reason}});
-  if (ok) return kExitOk;
+int paired(const std::string& address) {
+  printJson({{"address", address}, {"ok", true}, {"reason", "ok"}});
+  return kExitOk;
+}
+
+int notPaired(const std::string& address, const std::string& reason) {
+  printJson({{"address", address}, {"ok", false}, {"reason", reason}});
   std::fprintf(stderr, "%s is not paired as the main register: %s.\n", address.c_str(), reason.c_str());
   return kExitNotFound;
 }
@@ -32,17 +35,17 @@ int report(const std::string& address, const std::string& reason) {
 int runPair(const Args& args) {
   if (args.size() != 1) return usageError("pair takes one address.");
   const std::optional<std::string> address = parseManualIP(args[0]);
-  if (!address) return report(args[0], kReasonNotPrivate);
+  if (!address) return notPaired(args[0], kReasonNotPrivate);
 
   const ProbeOutcome outcome =
       probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), *address, kRegisterHttpPort);
-  if (!outcome.Ok) return report(*address, probeReason(outcome));
+  if (!outcome.Ok) return notPaired(*address, probeReason(outcome));
 
   // A typed address carries no machine name: the record forgets any earlier one, so the program's
   // searches skip the name step until a search selects a register that announces its name.
   const std::string folder = appFolder();
   savePair(folder, Pair{"", *address});
   const Pair saved = loadPair(folder);
-  if (saved.IP != *address || !saved.Name.empty()) return report(*address, kReasonNotSaved);
-  return report(*address, "ok");
+  if (saved.IP != *address || !saved.Name.empty()) return notPaired(*address, kReasonNotSaved);
+  return paired(*address);
 }

@@ -2,34 +2,40 @@
 #include <nlohmann/json.hpp>
 
 #include "discovery/probe_class.h"
+#include "discovery/sweep_rule.h"
 #include "doctor_output.h"
 #include "ekdiag.h"
 
 namespace {
 using Json = nlohmann::ordered_json;
 
-const char* presenceName(Presence present) {
-  switch (present) {
+const char* evidenceName(Presence evidence) {
+  switch (evidence) {
     case Presence::ResolvedNow:
-      return "resolved-now";
+      return "fresh-resolution";
     case Presence::TableOnly:
       return "neighbour-table";
     case Presence::Unknown:
       break;
   }
-  return "unknown";
+  return "none";
 }
 
-const char* evidenceName(PresenceEvidence evidence) {
-  switch (evidence) {
-    case PresenceEvidence::Fresh:
-      return "fresh-resolution";
-    case PresenceEvidence::TableOnly:
-      return "neighbour-table";
-    case PresenceEvidence::None:
-      break;
+// The alive host's line for scripts: the probe's words, then the system's own word for its entry.
+std::string aliveDetail(const AliveHost& host) {
+  std::string detail = probeReason(host.Outcome);
+  if (host.Neighbour) {
+    const std::string hardware = hardwareText(host.Neighbour->Hardware);
+    detail += "; ARP " + host.Neighbour->State + (hardware.empty() ? "" : " " + hardware);
   }
-  return "none";
+  return detail;
+}
+
+Json findingsJson(const Verdict& verdict) {
+  auto findings = Json::array();
+  for (const auto& f : verdict.Findings)
+    findings.push_back({{"code", verdictName(f.Code)}, {"hosts", f.Hosts}, {"others", f.Others}});
+  return findings;
 }
 
 Json findingJson(const HostFinding& host) {
@@ -41,7 +47,7 @@ Json findingJson(const HostFinding& host) {
 }
 
 Json recordFileJson(const RecordFile& file) {
-  return {{"path", file.Path}, {"state", file.State}, {"holds", pairJson(file.Holds)}};
+  return {{"path", file.Path}, {"state", recordStateName(file.State)}, {"holds", pairJson(file.Holds)}};
 }
 
 Json thisPcJson(const DoctorReport& r) {
@@ -49,13 +55,14 @@ Json thisPcJson(const DoctorReport& r) {
   for (const auto& a : r.Addresses) {
     addresses.push_back({{"ip", a.IP},
                          {"mask", a.Mask},
-                         {"swept", a.Skipped.empty()},
-                         {"skipped", a.Skipped},
+                         {"swept", a.Skipped == SweepSkip::None},
+                         {"skipped", sweepSkipName(a.Skipped)},
+                         {"duplicate", a.State == AddressState::Duplicate},
                          {"adapter", a.Adapter}});
   }
   auto adapters = Json::array();
   for (const auto& a : r.Adapters) {
-    adapters.push_back({{"name", a.Name}, {"kind", a.Kind}, {"up", a.Up}, {"gateways", a.Gateways}});
+    adapters.push_back({{"name", a.Name}, {"kind", adapterKindName(a.Kind)}, {"up", a.Up}, {"gateways", a.Gateways}});
   }
   return {{"computerName", r.ComputerName},
           {"system", r.SystemVersion},
@@ -67,9 +74,11 @@ Json thisPcJson(const DoctorReport& r) {
 
 Json sweepJson(const DoctorReport& r) {
   Json counts = Json::object();
-  for (const char* name : kClassOrder) counts[name] = r.Counts.count(name) ? r.Counts.at(name) : 0;
+  for (const ProbeClass probeClass : kProbeClasses)
+    counts[probeClassName(probeClass)] = r.Counts.count(probeClass) ? r.Counts.at(probeClass) : 0;
   auto alive = Json::array();
-  for (const auto& host : r.Alive) alive.push_back({{"ip", host.IP}, {"class", host.Class}, {"detail", host.Detail}});
+  for (const auto& host : r.Alive)
+    alive.push_back({{"ip", host.IP}, {"class", probeClassName(probeClassOf(host.Outcome))}, {"detail", aliveDetail(host)}});
   return {{"ran", r.SweepRan},
           {"probed", r.Probed},
           {"counts", counts},
@@ -77,8 +86,8 @@ Json sweepJson(const DoctorReport& r) {
           {"neighbours",
            {{"read", r.Neighbours.Read},
             {"readable", r.Neighbours.Readable},
-            {"resolved", r.Neighbours.Resolved},
-            {"unresolved", r.Neighbours.Unresolved},
+            {"resolved", r.Neighbours.Counted},
+            {"unresolved", r.Neighbours.Uncounted},
             {"evidence", evidenceName(r.Neighbours.Evidence)},
             {"askedAfresh", r.Neighbours.AskedAfresh}}}};
 }
@@ -94,6 +103,8 @@ Json progressJson(const SearchProgress& p) {
 }
 }  // namespace
 
+nlohmann::ordered_json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }
+
 nlohmann::ordered_json doctorJson(const DoctorReport& r) {
   const auto& d = r.Diagnosis;
   auto names = Json::array();
@@ -103,11 +114,12 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
     offers.push_back({{"name", o.Offer.Name}, {"ip", o.Offer.IP}, {"ok", o.Outcome.Ok}, {"reason", probeReason(o.Outcome)}});
   }
   return {{"verdict",
-           {{"code", r.Conclusion.Code},
+           {{"code", verdictName(r.Conclusion.headline().Code)},
             {"text", verdictText(r.Conclusion, d, Language::English)},
             {"textTr", verdictText(r.Conclusion, d, Language::Turkish)},
-            {"hosts", r.Conclusion.Hosts},
-            {"others", r.Conclusion.Others}}},
+            {"hosts", r.Conclusion.headline().Hosts},
+            {"others", r.Conclusion.headline().Others},
+            {"findings", findingsJson(r.Conclusion)}}},
           {"version", r.Version},
           {"startedAt", r.StartedAt},
           {"message", r.Result.Message},
@@ -124,7 +136,12 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
             {"txt", recordFileJson(r.Legacy)},
             {"loaded", pairJson(r.Loaded)},
             {"ignoredAddress", r.RememberedIgnored ? d.RememberedIP : std::string()},
-            {"logTail", r.LogTail}}},
+            {"logTail", r.LogTail},
+            {"crashDumps", [&] {
+               auto dumps = Json::array();
+               for (const auto& dump : r.CrashDumps) dumps.push_back({{"name", dump.Name}, {"time", dump.When}});
+               return dumps;
+             }()}}},
           {"typedIp", r.TypedIP},
           {"remembered", d.Remembered ? findingJson(*d.Remembered) : Json(nullptr)},
           {"nameLookup", {{"done", r.NameLookedUp}, {"answers", names}}},

@@ -17,6 +17,3 @@ std::string doctorText(const DoctorReport& report, Language language);
 std::string doctorHeader(const DoctorReport& report, Language language);
 
 nlohmann::ordered_json doctorJson(const DoctorReport& report);
-
-// The class names in the order both forms list the counts.
-inline constexpr const char* kClassOrder[] = {"register", "wrong-page", "refused", "no-answer", "error"};

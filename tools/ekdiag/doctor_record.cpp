@@ -1,7 +1,11 @@
 // Record files through the program's own decoders, so that "ok" means what the program will load.
 #include "doctor_record.h"
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
+#include <filesystem>
+#include <system_error>
 #include <sstream>
 
 #include "connection/data_folder.h"
@@ -9,22 +13,56 @@
 #include "os/files.h"
 
 RecordFile readJsonRecord(const std::string& dataFolder) {
-  RecordFile file{pairingFilePath(dataFolder), "missing", {}};
+  RecordFile file{pairingFilePath(dataFolder), RecordState::Missing, {}};
   const auto text = readWholeFile(file.Path);
   if (!text) return file;
   decodePairJson(*text, file.Holds);
   // A valid record can hold two empty fields, but then it gives the program nothing either.
-  file.State = file.Holds.IP.empty() && file.Holds.Name.empty() ? "damaged or empty (ignored)" : "ok";
+  file.State = file.Holds.IP.empty() && file.Holds.Name.empty() ? RecordState::Damaged : RecordState::Ok;
   return file;
 }
 
 RecordFile readLegacyRecord(const std::string& dataFolder) {
-  RecordFile file{legacyPairingFilePath(dataFolder), "missing", {}};
+  RecordFile file{legacyPairingFilePath(dataFolder), RecordState::Missing, {}};
   const auto text = readWholeFile(file.Path);
   if (!text) return file;
   applyLegacyRecord(*text, file.Holds);
-  file.State = file.Holds.IP.empty() ? "no private address on line 1 (ignored)" : "ok";
+  file.State = file.Holds.IP.empty() ? RecordState::NoAddress : RecordState::Ok;
   return file;
+}
+
+namespace {
+constexpr std::string_view kDumpPrefix = "EkKullanici-";
+constexpr std::string_view kDumpSuffix = ".dmp";
+
+// "YYYYMMDD-HHMMSS" to "YYYY-MM-DD HH:MM:SS"; empty when the name does not have that shape.
+std::string dumpTime(const std::string& name) {
+  if (name.size() != kDumpPrefix.size() + 15 + kDumpSuffix.size() || !name.starts_with(kDumpPrefix) ||
+      !name.ends_with(kDumpSuffix))
+    return {};
+  const std::string stamp = name.substr(kDumpPrefix.size(), 15);
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(stamp[i])) != 0;
+    if (i == 8 ? stamp[i] != '-' : !digit) return {};
+  }
+  return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + " " + stamp.substr(9, 2) + ":" +
+         stamp.substr(11, 2) + ":" + stamp.substr(13, 2);
+}
+}  // namespace
+
+std::vector<CrashDump> crashDumps(const std::string& dataFolder) {
+  std::vector<CrashDump> dumps;
+  std::error_code error;
+  // Through char8_t, so that a folder name such as "Çalışan" survives on Windows too.
+  const std::filesystem::path folder(std::u8string(dataFolder.begin(), dataFolder.end()));
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::u8string name8 = it->path().filename().u8string();
+    const std::string name(name8.begin(), name8.end());
+    const std::string when = dumpTime(name);
+    if (!when.empty()) dumps.push_back(CrashDump{name, when});
+  }
+  std::sort(dumps.begin(), dumps.end(), [](const CrashDump& a, const CrashDump& b) { return a.When > b.When; });
+  return dumps;
 }
 
 std::vector<std::string> logTail(const std::string& dataFolder, std::size_t count) {

@@ -1,4 +1,5 @@
 // Everything `ekdiag doctor` learns in one run, gathered first and then written out as text or JSON.
+// It holds codes, not words: the words are made where the report is printed.
 #pragma once
 
 #include <map>
@@ -8,53 +9,64 @@
 
 #include "discovery/diagnosis.h"
 #include "discovery/discovery.h"
+#include "discovery/probe_class.h"
 #include "discovery/scan_targets.h"
+#include "discovery/sweep_rule.h"
+#include "os/interfaces.h"
+#include "os/neighbours.h"
 
 // One IPv4 address of this PC and whether the sweep uses it.
 struct PcAddress {
   std::string IP;
   std::string Mask;
-  std::string Skipped;  // empty: swept; else why not ("public", "link-local", ...)
+  SweepSkip Skipped = SweepSkip::None;
+  AddressState State = AddressState::Preferred;
   std::string Adapter;  // the adapter's name as the system shows it
 };
 
 // One adapter of this PC, so that a VPN or a second network card is visible.
 struct PcAdapter {
   std::string Name;
-  std::string Kind;  // "ethernet", "wireless", "tunnel", "loopback", "other"
+  AdapterKind Kind = AdapterKind::Other;
   bool Up = false;
   std::vector<std::string> Gateways;
+};
+
+enum class RecordState {
+  Missing,
+  Ok,
+  Damaged,    // AnaKasa.json unreadable, or both fields empty: the program ignores it
+  NoAddress,  // AnaKasa.txt without a private address on its first line: ignored
 };
 
 // One record file as found in the data folder.
 struct RecordFile {
   std::string Path;
-  std::string State;  // "missing", "ok", "damaged"
-  Pair Holds;         // what this file alone gives
+  RecordState State = RecordState::Missing;
+  Pair Holds;  // what this file alone gives
 };
 
-// A swept address that shows a machine is there, or one the neighbour table vouches for.
+// A swept address that shows a machine is there, with its neighbour entry where the table has one.
 struct AliveHost {
   std::string IP;
-  std::string Class;
-  std::string Detail;
+  ProbeOutcome Outcome;
+  std::optional<NeighbourEntry> Neighbour;
 };
 
-// Which evidence of presence this run had for the silent hosts.
-enum class PresenceEvidence {
-  None,         // no silent host with a neighbour entry worth asking about
-  Fresh,        // the system resolved the addresses afresh during this run
-  TableOnly,    // the platform gives no fresh resolution: confirmed entries, up to a minute old
+// A crash dump the program left in the data folder, newest first in the report.
+struct CrashDump {
+  std::string Name;
+  std::string When;  // "2026-12-16 14:45:03", read from the name
 };
 
 struct NeighbourSummary {
   bool Read = false;      // false: the sweep did not run or the table could not be read
   bool Readable = false;
-  int Resolved = 0;       // swept addresses in the table that count as present (answered, or on this run's evidence)
-  int Unresolved = 0;     // swept addresses listed but lingering, incomplete or failed: not counted
-  std::map<std::string, int> Uncounted;  // the system's state word of each entry not counted
-  PresenceEvidence Evidence = PresenceEvidence::None;
-  int AskedAfresh = 0;    // silent hosts whose address resolution was asked for again
+  int Counted = 0;        // swept addresses in the table that count as present (answered, or on this run's evidence)
+  int Uncounted = 0;      // swept addresses listed but lingering, incomplete or failed: not counted
+  std::map<NeighbourFreshness, int> UncountedBy;
+  Presence Evidence = Presence::Unknown;  // what the silent hosts' presence rests on
+  int AskedAfresh = 0;    // silent hosts whose fresh address resolution answered
 };
 
 struct DoctorReport {
@@ -72,14 +84,15 @@ struct DoctorReport {
   RecordFile Legacy;
   Pair Loaded;
   std::vector<std::string> LogTail;
-  std::string TypedIP;        // ekdiag doctor --ip: the address diagnosed in place of the remembered one
+  std::vector<CrashDump> CrashDumps;
+  std::string TypedIP;        // ekdiag doctor --ip: the address checked as "IP İLE BAĞLAN" checks it
   bool RememberedIgnored = false;  // the remembered address is not plain dotted IPv4: the search skips it
 
   bool NameLookedUp = false;
 
   bool SweepRan = false;
   int Probed = 0;
-  std::map<std::string, int> Counts;  // by class name, every class present
+  std::map<ProbeClass, int> Counts;  // every class present
   std::vector<AliveHost> Alive;
   NeighbourSummary Neighbours;
 
@@ -92,3 +105,13 @@ struct DoctorReport {
   long long SearchMs = 0;   // findMain alone
   long long ElapsedMs = 0;  // the whole run
 };
+
+// Whether the run ends in success: the typed address passed its check, or else the search selected a
+// register.
+bool doctorSucceeded(const DoctorReport& report);
+
+// The names the JSON uses ("carrier-grade NAT", "wireless", "damaged or empty (ignored)", ...).
+const char* sweepSkipName(SweepSkip skip);
+const char* adapterKindName(AdapterKind kind);
+const char* recordStateName(RecordState state);
+const char* presenceName(Presence presence);

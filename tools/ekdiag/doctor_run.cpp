@@ -11,6 +11,7 @@
 #include "connection/pairing_record.h"
 #include "discovery/address.h"
 #include "discovery/presence.h"
+#include "discovery/probe.h"
 #include "discovery/probe_class.h"
 #include "discovery/search.h"
 #include "discovery/selection.h"
@@ -30,11 +31,11 @@ long long msSince(Clock::time_point start) {
   return std::chrono::duration_cast<Millis>(Clock::now() - start).count();
 }
 
-// Of several probes of one sender, the one that got furthest tells most about it.
-int probeRank(const ProbeOutcome& outcome) {
-  if (outcome.Ok) return 3;
-  if (hostAnswered(outcome)) return 2;
-  return outcome.Failure == ProbeFailure::NotProbed ? 0 : 1;
+HostFinding probedHost(const std::string& ip, const ProbeOutcome& outcome) {
+  HostFinding host;
+  host.IP = ip;
+  host.Outcome = outcome;
+  return host;
 }
 
 // The observer's side: filled from the search's threads under one lock.
@@ -50,11 +51,11 @@ struct Observed {
     std::lock_guard lock(Mutex);
     switch (stage) {
       case SearchStage::Remembered:
-        Remembered = HostFinding{target.IP, outcome};
+        Remembered = probedHost(target.IP, outcome);
         RememberedMs = atMs;
         break;
       case SearchStage::Name:
-        NameAnswers.push_back(HostFinding{target.IP, outcome});
+        NameAnswers.push_back(probedHost(target.IP, outcome));
         break;
       case SearchStage::Sweep:
         Sweep[target.IP] = outcome;
@@ -85,11 +86,6 @@ struct StepClock {
   std::optional<long long> SweepStartMs;
 };
 
-std::string neighbourDetail(const NeighbourEntry& entry) {
-  const std::string hardware = hardwareText(entry.Hardware);
-  return "ARP " + entry.State + (hardware.empty() ? "" : " " + hardware);
-}
-
 // Numeric order, so that 192.168.1.9 comes before 192.168.1.10.
 bool addressBefore(const std::string& a, const std::string& b) {
   return parseIP(a).value_or(IpAddress{}).Bytes < parseIP(b).value_or(IpAddress{}).Bytes;
@@ -100,18 +96,15 @@ void summariseSweep(DoctorReport& report, const std::vector<HostFinding>& sweep,
   report.Neighbours.Readable = table.Readable;
   for (const auto& host : sweep) {
     ++report.Probed;
-    const ProbeClass probeClass = probeClassOf(host.Outcome);
-    ++report.Counts[probeClassName(probeClass)];
+    ++report.Counts[probeClassOf(host.Outcome)];
     const NeighbourEntry* entry = neighbourEntryFor(table, host.IP);
     const bool present = hostAnswered(host.Outcome) || host.Present != Presence::Unknown;
     if (entry) {
-      ++(present ? report.Neighbours.Resolved : report.Neighbours.Unresolved);
-      if (!present) ++report.Neighbours.Uncounted[entry->State];
+      ++(present ? report.Neighbours.Counted : report.Neighbours.Uncounted);
+      if (!present) ++report.Neighbours.UncountedBy[entry->Freshness];
     }
     if (!present) continue;
-    std::string detail = probeReason(host.Outcome);
-    if (entry) detail += "; " + neighbourDetail(*entry);
-    report.Alive.push_back(AliveHost{host.IP, probeClassName(probeClass), detail});
+    report.Alive.push_back(AliveHost{host.IP, host.Outcome, entry ? std::optional<NeighbourEntry>(*entry) : std::nullopt});
   }
 }
 
@@ -132,12 +125,10 @@ std::vector<LocalNetwork> sweptNetworks(const std::vector<InterfaceRecord>& inte
   adapters = 0;
   for (const auto& record : interfaces) {
     bool swept = false;
-    for (const auto& item : pcAddresses({record})) {
-      if (!item.Skipped.empty()) continue;
-      const auto address = parseIP(item.IP);
-      const auto mask = parseIP(item.Mask);
-      if (!address || !mask) continue;
-      networks.push_back(LocalNetwork{*ipv4Of(*address), *ipv4Of(*mask)});
+    for (const auto& entry : record.Addresses) {
+      if (sweepSkipOf(record, entry) != SweepSkip::None) continue;
+      const auto& mask = entry.Mask.Bytes;
+      networks.push_back(LocalNetwork{*ipv4Of(entry.Address), {mask[0], mask[1], mask[2], mask[3]}});
       swept = true;
     }
     adapters += swept ? 1 : 0;
@@ -152,17 +143,21 @@ void judgeSilentHosts(DoctorReport& report, DiagnosisInput& input, const Neighbo
   for (auto& host : input.Sweep) hosts.push_back(&host);
   std::vector<std::string> excluded = input.Gateways;
   excluded.insert(excluded.end(), input.OwnAddresses.begin(), input.OwnAddresses.end());
-  const auto check = judgePresence(
+  const auto summary = judgePresence(
       hosts, table, excluded, [](const Ipv4Bytes& address) { return resolveNeighbourNow(address, kFreshResolutionLimit); },
       kFreshResolutions, readNeighbours);
-  report.Neighbours.AskedAfresh = check.Asked;
-  report.Neighbours.Evidence = check.TableOnly ? PresenceEvidence::TableOnly
-                               : check.Fresh  ? PresenceEvidence::Fresh
-                                              : PresenceEvidence::None;
+  report.Neighbours.AskedAfresh = summary.AskedAfresh;
+  report.Neighbours.Evidence = summary.Evidence;
+  for (const auto& gateway : input.Gateways) {
+    const NeighbourEntry* entry = neighbourEntryFor(table, gateway);
+    if (entry && answeredResolution(*entry)) input.GatewayHardware.push_back(hardwareText(entry->Hardware));
+  }
 }
 }  // namespace
 
-Millis doctorTimeLimit() { return kSearchTimeout + kFreshResolutionLimit * static_cast<int>(kFreshResolutions); }
+Millis doctorTimeLimit(bool typed) {
+  return (typed ? kManualCheckTimeout : Millis(0)) + kSearchTimeout + kFreshResolutionLimit * static_cast<int>(kFreshResolutions);
+}
 
 DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& typedIP) {
   DoctorReport report;
@@ -178,9 +173,18 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   report.Legacy = readLegacyRecord(dataFolder);
   report.Loaded = loadPair(dataFolder);
   report.LogTail = logTail(dataFolder, kLogLines);
+  report.CrashDumps = crashDumps(dataFolder);
   report.TypedIP = typedIP;
-  // A typed address is checked alone, as the program checks it: the remembered name plays no part.
-  const Pair searched = typedIP.empty() ? report.Loaded : Pair{"", typedIP};
+  // A typed address is checked alone, as "IP İLE BAĞLAN" checks it: one probe under the button's limit.
+  // The search after it starts from no record at all, to show where a register answers instead.
+  std::optional<HostFinding> typed;
+  long long typedMs = 0;
+  if (!typedIP.empty()) {
+    const auto probeStarted = Clock::now();
+    typed = probedHost(typedIP, probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), typedIP, kRegisterHttpPort));
+    typedMs = msSince(probeStarted);
+  }
+  const Pair searched = typed ? Pair{} : report.Loaded;
   report.RememberedIgnored = !searched.IP.empty() && !canonicalIPv4(searched.IP);
 
   Observed observed;
@@ -199,32 +203,40 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
     observed.probed(stage, target, outcome, msSince(searchStarted));
   };
   setup.Observer.Offered = [&](const Pair& offer) { observed.offered(offer); };
-  report.Result = findMain(withTimeout(backgroundContext(), kSearchTimeout), searched.Name, searched.IP, setup);
+  // Once the typed address answers, the button is done: there is nothing to search for.
+  if (typed && typed->Outcome.Ok) {
+    report.Result = scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", typedIP}, {Pair{"", typedIP}});
+  } else {
+    report.Result = findMain(withTimeout(backgroundContext(), kSearchTimeout), searched.Name, searched.IP, setup);
+  }
   report.SearchMs = msSince(searchStarted);
 
   // findMain has joined every task: the observer is not called any more.
   const ScanOutcome how = report.Result.Outcome;
   report.NameLookedUp = steps.NameStartMs.has_value();
   report.SweepRan = steps.SweepStartMs.has_value() && !report.Targets.hosts.empty();
-  for (const char* name : {"register", "wrong-page", "refused", "no-answer", "error"}) report.Counts[name] = 0;
+  for (const ProbeClass probeClass : kProbeClasses) report.Counts[probeClass] = 0;
 
   DiagnosisInput& input = report.Diagnosis;
   input.Result = report.Result;
-  input.Remembered = observed.Remembered;
+  input.Remembered = typed ? typed : observed.Remembered;
   input.NameAnswers = observed.NameAnswers;
-  for (const auto& [ip, outcome] : observed.Sweep) input.Sweep.push_back(HostFinding{ip, outcome});
+  for (const auto& [ip, outcome] : observed.Sweep) input.Sweep.push_back(probedHost(ip, outcome));
   std::sort(input.Sweep.begin(), input.Sweep.end(),
             [](const HostFinding& a, const HostFinding& b) { return addressBefore(a.IP, b.IP); });
   input.Offers = observed.Offers;
   input.Gateways = gatewaysOf(interfaces);
-  for (const auto& address : report.Addresses) input.OwnAddresses.push_back(address.IP);
+  for (const auto& address : report.Addresses) {
+    input.OwnAddresses.push_back(address.IP);
+    if (address.State == AddressState::Duplicate) input.DuplicateAddresses.push_back(address.IP);
+  }
   input.Networks = sweptNetworks(interfaces, input.Progress.Adapters);
-  input.RememberedIP = searched.IP;
-  input.Typed = !typedIP.empty();
+  input.RememberedIP = typed ? typedIP : searched.IP;
+  input.Typed = typed.has_value();
 
   auto& progress = input.Progress;
   progress.TotalMs = report.SearchMs;
-  progress.RememberedMs = observed.Remembered ? observed.RememberedMs : 0;
+  progress.RememberedMs = typed ? typedMs : observed.Remembered ? observed.RememberedMs : 0;
   if (steps.NameStartMs) progress.NameMs = steps.SweepStartMs.value_or(report.SearchMs) - *steps.NameStartMs;
   if (report.SweepRan) {
     progress.SweepMs = report.SearchMs - *steps.SweepStartMs;
@@ -237,7 +249,8 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
 
   // Read right after the search, while the system still holds what its probes resolved.
   const bool anyProbe = input.Remembered || !input.NameAnswers.empty() || report.SweepRan;
-  const NeighbourTable table = anyProbe && how != ScanOutcome::RememberedAddress ? readNeighbours() : NeighbourTable{};
+  const bool answered = how == ScanOutcome::RememberedAddress || how == ScanOutcome::ManualConfirmed;
+  const NeighbourTable table = anyProbe && !answered ? readNeighbours() : NeighbourTable{};
   judgeSilentHosts(report, input, table);
   if (report.SweepRan) summariseSweep(report, input.Sweep, table);
   report.Conclusion = diagnose(input);

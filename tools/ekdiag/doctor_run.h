@@ -7,9 +7,11 @@
 #include "doctor_report.h"
 #include "os/context.h"
 
-// The longest a run can take: the search's limit and the fresh address resolutions after it.
-Millis doctorTimeLimit();
+// The longest a run can take: a typed address's check, the search's limit and the fresh address
+// resolutions after it.
+Millis doctorTimeLimit(bool typed);
 
-// `typedIP` non-empty: that address is diagnosed in place of the remembered one (the "IP İLE BAĞLAN"
-// case); it must already be checked as the program checks a typed address.
+// `typedIP` non-empty: that address is checked first as "IP İLE BAĞLAN" checks it (one probe, the
+// button's limit) and diagnosed in place of the remembered one; a search without a record follows
+// unless it passed. It must already be accepted as the program accepts a typed address.
 DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& typedIP = {});

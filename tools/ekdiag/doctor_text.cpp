@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "discovery/offer.h"
+#include "discovery/presence.h"
 #include "discovery/probe_class.h"
 #include "doctor_output.h"
 #include "texts/texts.h"
@@ -73,28 +74,88 @@ std::string presenceText(Presence present, const Say& say) {
   return {};
 }
 
-std::string findingText(const HostFinding& host, const Say& say) {
-  return std::string(probeClassName(probeClassOf(host.Outcome))) + ": " + probeReason(host.Outcome) +
-         presenceText(host.Present, say);
+std::string outcomeText(const ProbeOutcome& outcome, Language language) {
+  return probeClassText(probeClassOf(outcome), language) + ": " + probeReasonText(outcome, language);
 }
 
-std::string kindText(const std::string& kind, const Say& say) {
-  if (kind == "ethernet") return say("kablolu (Ethernet)", "wired (Ethernet)");
-  if (kind == "wireless") return say("kablosuz (Wi-Fi)", "wireless (Wi-Fi)");
-  if (kind == "tunnel") return say("VPN / tünel", "VPN / tunnel");
-  if (kind == "loopback") return say("yerel döngü", "loopback");
+std::string findingText(const HostFinding& host, const Say& say) {
+  return outcomeText(host.Outcome, say.Lang) + presenceText(host.Present, say);
+}
+
+std::string freshnessText(NeighbourFreshness freshness, const Say& say) {
+  switch (freshness) {
+    case NeighbourFreshness::Confirmed:
+      return say("doğrulanmış", "confirmed");
+    case NeighbourFreshness::Lingering:
+      return say("eskimiş", "lingering");
+    case NeighbourFreshness::Unresolved:
+      break;
+  }
+  return say("çözülemedi", "unresolved");
+}
+
+// The neighbour entry beside a host: Turkish by how much it proves, English by the system's own word.
+std::string neighbourText(const NeighbourEntry& entry, const Say& say) {
+  const std::string hardware = hardwareText(entry.Hardware);
+  return "ARP " + say(freshnessText(entry.Freshness, say), entry.State) + (hardware.empty() ? "" : " " + hardware);
+}
+
+std::string kindText(AdapterKind kind, const Say& say) {
+  switch (kind) {
+    case AdapterKind::Ethernet:
+      return say("kablolu (Ethernet)", "wired (Ethernet)");
+    case AdapterKind::Wireless:
+      return say("kablosuz (Wi-Fi)", "wireless (Wi-Fi)");
+    case AdapterKind::Tunnel:
+      return say("VPN / tünel", "VPN / tunnel");
+    case AdapterKind::Loopback:
+      return say("yerel döngü", "loopback");
+    case AdapterKind::Other:
+      break;
+  }
   return say("diğer", "other");
 }
 
-std::string skipText(const std::string& reason, const Say& say) {
-  if (reason == "loopback") return say("yerel döngü", "loopback");
-  if (reason == "adapter down") return say("bağdaştırıcı kapalı", "adapter down");
-  if (reason == "link-local (no DHCP answer)")
-    return say("169.254 adresi (DHCP cevap vermedi)", "link-local (no DHCP answer)");
-  if (reason == "carrier-grade NAT") return say("operatör NAT adresi (100.64-127)", "carrier-grade NAT");
-  if (reason == "public") return say("genel (özel olmayan) adres", "public");
-  if (reason == "no mask") return say("maske yok", "no mask");
-  return reason;
+std::string skipText(SweepSkip skip, const Say& say) {
+  switch (skip) {
+    case SweepSkip::None:
+      return say("taranır: kendi /24 ağı", "swept: its own /24");
+    case SweepSkip::NotIpv4:
+      return say("taranmaz: IPv4 değil", "skipped: not IPv4");
+    case SweepSkip::Loopback:
+      return say("taranmaz: yerel döngü", "skipped: loopback");
+    case SweepSkip::AdapterDown:
+      return say("taranmaz: bağdaştırıcı kapalı", "skipped: adapter down");
+    case SweepSkip::LinkLocal:
+      return say("taranmaz: 169.254 adresi (DHCP cevap vermedi)", "skipped: link-local (no DHCP answer)");
+    case SweepSkip::CarrierNat:
+      return say("taranmaz: operatör NAT adresi (100.64-127)", "skipped: carrier-grade NAT");
+    case SweepSkip::Public:
+      return say("taranmaz: genel (özel olmayan) adres", "skipped: public");
+    case SweepSkip::NotInUse:
+      return say("taranmaz: Windows bu adresi henüz kullanmıyor", "skipped: not in use");
+    case SweepSkip::NoMask:
+      return say("taranmaz: maske yok", "skipped: no mask");
+  }
+  return {};
+}
+
+// Only a state that is not the usual one is shown: it explains an address that carries no traffic.
+std::string addressStateText(AddressState state, const Say& say) {
+  switch (state) {
+    case AddressState::Preferred:
+      return {};
+    case AddressState::Tentative:
+      return say(", durum: henüz denetleniyor (yeni alındı)", ", state: tentative (just assigned)");
+    case AddressState::Duplicate:
+      return say(", durum: ÇAKIŞMA (başka bir cihaz da bu adresi kullanıyor)",
+                 ", state: DUPLICATE (another device holds this address too)");
+    case AddressState::Deprecated:
+      return say(", durum: süresi dolmak üzere", ", state: deprecated");
+    case AddressState::Other:
+      break;
+  }
+  return say(", durum: kullanılamıyor", ", state: not usable");
 }
 
 void thisPc(Writer& w, const DoctorReport& r, const Say& say) {
@@ -108,9 +169,8 @@ void thisPc(Writer& w, const DoctorReport& r, const Say& say) {
     for (const auto& a : r.Addresses) {
       if (a.Adapter != adapter.Name) continue;
       const std::string mask = say("maske ", "mask ") + (a.Mask.empty() ? say("yok", "none") : a.Mask);
-      anyPrivate = anyPrivate || a.Skipped.empty();
-      w.row("  " + a.IP, mask + (a.Skipped.empty() ? say(", taranır: kendi /24 ağı", ", swept: its own /24")
-                                                   : say(", taranmaz: ", ", skipped: ") + skipText(a.Skipped, say)));
+      anyPrivate = anyPrivate || a.Skipped == SweepSkip::None;
+      w.row("  " + a.IP, mask + ", " + skipText(a.Skipped, say) + addressStateText(a.State, say));
     }
   }
   if (r.Addresses.empty()) w.line(say("Hiç IPv4 adresi yok.", "No IPv4 address at all."));
@@ -120,10 +180,17 @@ void thisPc(Writer& w, const DoctorReport& r, const Say& say) {
 }
 
 std::string recordState(const RecordFile& file, const Say& say) {
-  if (file.State == "missing") return say("yok", "missing");
-  if (file.State == "ok") return say("tamam: ", "ok: ") + pairText(file.Holds, say);
-  if (file.State.starts_with("damaged")) return say("bozuk veya boş (kullanılmıyor)", file.State);
-  return say("1. satırda özel adres yok (kullanılmıyor)", file.State);
+  switch (file.State) {
+    case RecordState::Missing:
+      return say("yok", "missing");
+    case RecordState::Ok:
+      return say("tamam: ", "ok: ") + pairText(file.Holds, say);
+    case RecordState::Damaged:
+      return say("bozuk veya boş (kullanılmıyor)", recordStateName(file.State));
+    case RecordState::NoAddress:
+      break;
+  }
+  return say("1. satırda özel adres yok (kullanılmıyor)", recordStateName(file.State));
 }
 
 void record(Writer& w, const DoctorReport& r, const Say& say) {
@@ -137,6 +204,17 @@ void record(Writer& w, const DoctorReport& r, const Say& say) {
   }
   w.row("baglanti.log", say("son satırlar:", "last lines:"));
   for (const auto& line : r.LogTail) w.line("  " + line);
+}
+
+void dumps(Writer& w, const DoctorReport& r, const Say& say) {
+  if (r.CrashDumps.empty()) return;
+  w.section(say("Çökme dökümleri", "Crash dumps"));
+  for (const auto& dump : r.CrashDumps) w.row(dump.Name, dump.When);
+  w.paragraph(say("Program çökmüş: en yenisini (" + r.CrashDumps.front().Name + ") tanilama.txt ile birlikte "
+                  "desteğe gönderin.",
+                  "The program crashed: send the newest (" + r.CrashDumps.front().Name + ") to support together "
+                  "with tanilama.txt."),
+              4);
 }
 
 void remembered(Writer& w, const DoctorReport& r, const Say& say) {
@@ -172,32 +250,38 @@ std::string neighbourNote(const NeighbourSummary& n, const Say& say) {
     return say("Adres tablosu okunamadı: sessiz bir makine ile olmayan bir makine ayırt edilemiyor.",
                "The neighbour table could not be read: a silent host cannot be told from an absent one.");
   std::string states;
-  for (const auto& [state, count] : n.Uncounted) states += (states.empty() ? " (" : ", ") + state + " " + std::to_string(count);
+  for (const auto& [freshness, count] : n.UncountedBy)
+    states += (states.empty() ? " (" : ", ") + freshnessText(freshness, say) + " " + std::to_string(count);
   if (!states.empty()) states += ")";
-  std::string text = say(std::to_string(n.Resolved) + " adres bu çalıştırmadaki kanıtla ağda sayıldı; " +
-                             std::to_string(n.Unresolved) + " adres tabloda var ama kanıt değil, sayılmadı" + states + ".",
-                         std::to_string(n.Resolved) + " swept addresses count as present on this run's evidence; " +
-                             std::to_string(n.Unresolved) + " more are listed but prove nothing and are not counted" +
+  std::string text = say(std::to_string(n.Counted) + " adres bu çalıştırmadaki kanıtla ağda sayıldı; " +
+                             std::to_string(n.Uncounted) + " adres tabloda var ama kanıt değil, sayılmadı" + states + ".",
+                         std::to_string(n.Counted) + " swept addresses count as present on this run's evidence; " +
+                             std::to_string(n.Uncounted) + " more are listed but prove nothing and are not counted" +
                              states + ".");
-  if (n.Evidence == PresenceEvidence::Fresh)
-    text += say(" Kanıt: adres çözümlemesi şimdi yeniden soruldu (" + std::to_string(n.AskedAfresh) + " adres).",
-                " Evidence: address resolution asked afresh (" + std::to_string(n.AskedAfresh) + " addresses).");
-  if (n.Evidence == PresenceEvidence::TableOnly)
-    text += say(" Kanıt: sistemin adres tablosu; bu sistem yeni çözümleme sormaya izin vermiyor, kanıt bir "
-                "dakikaya kadar eski olabilir.",
-                " Evidence: the system's neighbour table; this system gives no fresh resolution, so the evidence "
-                "may be up to a minute old.");
+  switch (n.Evidence) {
+    case Presence::ResolvedNow:
+      return text + say(" Kanıt: adres çözümlemesi şimdi yeniden soruldu (" + std::to_string(n.AskedAfresh) + " adres).",
+                        " Evidence: address resolution asked afresh (" + std::to_string(n.AskedAfresh) + " addresses).");
+    case Presence::TableOnly:
+      return text + say(" Kanıt: sistemin adres tablosu; bu sistemde adres çözümlemesi yeniden sorulamıyor, kanıt "
+                        "bir dakikaya kadar eski olabilir.",
+                        " Evidence: the system's neighbour table; this system gives no fresh resolution, so the "
+                        "evidence may be up to a minute old.");
+    case Presence::Unknown:
+      break;
+  }
   return text;
 }
 
 void sweep(Writer& w, const DoctorReport& r, const Say& say) {
   w.section(say("Ağ taraması ve duyurular", "Sweep and offers"));
   const auto& p = r.Diagnosis.Progress;
+  const Language language = say.Lang;
   if (p.RememberedMs || p.NameMs || p.SweepMs)
     w.row(say("Adımların süresi", "Step times"),
-          say("kayıtlı adres ", "remembered address ") + std::to_string(p.RememberedMs) + " ms, " +
-              say("ad ", "name ") + std::to_string(p.NameMs) + " ms, " + say("tarama ", "sweep ") +
-              std::to_string(p.SweepMs) + " ms");
+          (r.TypedIP.empty() ? say("kayıtlı adres ", "remembered address ") : say("yazılan adres ", "typed address ")) +
+              secondsText(p.RememberedMs, language) + ", " + say("ad ", "name ") + secondsText(p.NameMs, language) +
+              ", " + say("tarama ", "sweep ") + secondsText(p.SweepMs, language));
   if (!r.SweepRan) {
     w.line(r.Targets.hosts.empty() ? say("Yapılmadı: taranacak özel adres yok.", "Not run: no private address to sweep.")
                                    : say("Yapılmadı: ana kasa daha önce cevap verdi.",
@@ -205,8 +289,9 @@ void sweep(Writer& w, const DoctorReport& r, const Say& say) {
     return;
   }
   std::string counts;
-  for (const char* name : kClassOrder) {
-    counts += (counts.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(r.Counts.at(name));
+  for (const ProbeClass probeClass : kProbeClasses) {
+    counts += (counts.empty() ? "" : ", ") + probeClassText(probeClass, language) + " " +
+              std::to_string(r.Counts.at(probeClass));
   }
   w.row(say("Denenen", "Probed"), std::to_string(r.Probed) + say(" / ", " of ") +
                                       std::to_string(r.Targets.hosts.size()) + ": " + counts);
@@ -216,14 +301,15 @@ void sweep(Writer& w, const DoctorReport& r, const Say& say) {
   if (r.Alive.empty()) w.row(say("Ağda görülenler", "Alive hosts"), say("yok", "none"));
   for (const auto& host : r.Alive) {
     const bool gateway = std::find(gateways.begin(), gateways.end(), host.IP) != gateways.end();
-    w.row(host.IP, host.Class + ": " + host.Detail + (gateway ? say(" [ağ geçidi]", " [gateway]") : ""));
+    w.row(host.IP, outcomeText(host.Outcome, language) + (host.Neighbour ? "; " + neighbourText(*host.Neighbour, say) : "") +
+                       (gateway ? say(" [ağ geçidi]", " [gateway]") : ""));
   }
   const std::string offersLabel = say("Duyurular (UDP ", "Offers (UDP ") + std::to_string(kDiscoveryPort) + ")";
   if (r.Diagnosis.Offers.empty()) w.row(offersLabel, say("yok", "none"));
   for (const auto& offer : r.Diagnosis.Offers) {
     w.row(say("Duyuru ", "Offer ") + quoted(offer.Offer.Name),
           say("gönderen ", "from ") + offer.Offer.IP + say(", sayfa ", ", page ") +
-              (offer.Outcome.Ok ? say("açılıyor", "ok") : say("açılmıyor: ", "fails: ") + probeReason(offer.Outcome)));
+              (offer.Outcome.Ok ? say("açılıyor", "ok") : say("açılmıyor: ", "fails: ") + probeReasonText(offer.Outcome, language)));
   }
 }
 
@@ -249,14 +335,21 @@ std::string doctorHeader(const DoctorReport& r, Language language) {
 std::string doctorText(const DoctorReport& r, Language language) {
   const Say say{language};
   Writer w;
-  w.Out << say("SONUÇ: ", "VERDICT: ") << r.Conclusion.Code << '\n';
-  w.paragraph(verdictText(r.Conclusion, r.Diagnosis, language), 4);
-  w.row(say("Program diyor", "Program says"), quoted(r.Result.Message));
+  std::string codes;
+  for (const auto& f : r.Conclusion.Findings) codes += (codes.empty() ? "" : ", ") + std::string(verdictName(f.Code));
+  w.Out << say("SONUÇ: ", "VERDICT: ") << codes << '\n';
+  const auto paragraphs = verdictTexts(r.Conclusion, r.Diagnosis, language);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    if (i > 0) w.Out << '\n';
+    w.paragraph(paragraphs.size() > 1 ? std::to_string(i + 1) + ") " + paragraphs[i] : paragraphs[i], 4);
+  }
+  w.row(say("Programın mesajı", "Program says"), quoted(r.Result.Message));
   w.row(say("Seçilen ana kasa", "Selected"), r.Result.Selected.IP.empty() ? say("yok", "none") : pairText(r.Result.Selected, say));
-  w.row(say("Süre", "Took"), std::to_string(r.ElapsedMs) + " ms" + say(" (arama ", " (search ") +
-                                 std::to_string(r.SearchMs) + " ms)");
+  w.row(say("Süre", "Took"), secondsText(r.ElapsedMs, language) + say(" (arama ", " (search ") +
+                                 secondsText(r.SearchMs, language) + ")");
   thisPc(w, r, say);
   record(w, r, say);
+  dumps(w, r, say);
   remembered(w, r, say);
   sweep(w, r, say);
   edge(w, r, say);

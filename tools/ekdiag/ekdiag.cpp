@@ -25,8 +25,6 @@ constexpr const char* kUsage =
     "       doctor [--json] [--pause] [--lang tr|en] [--ip ADDRESS] | pair ADDRESS";
 }  // namespace
 
-nlohmann::ordered_json pairJson(const Pair& pair) { return {{"machineName", pair.Name}, {"ip", pair.IP}}; }
-
 void printJson(const nlohmann::ordered_json& object) {
   std::cout << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   std::cout.flush();
