@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "discovery/diagnosis.h"
 #include "oracle.h"
 
 namespace {
@@ -106,8 +107,10 @@ std::string asShown(std::string text) {
 }  // namespace
 
 TEST(Guide, NamesOnlyVerdictsTheDoctorGives) {
-  const std::set<std::string> verdicts = captured(sourceText("src/discovery/diagnosis.cpp"), R"re(verdict\("([a-z-]+)")re");
-  ASSERT_GE(verdicts.size(), 10u) << "the doctor's verdicts were not found in src/discovery/diagnosis.cpp";
+  // Every code the doctor can give, from its own list (the enum runs without gaps to NothingAlive).
+  std::set<std::string> verdicts;
+  for (int code = 0; code <= static_cast<int>(VerdictCode::NothingAlive); ++code)
+    verdicts.insert(verdictName(static_cast<VerdictCode>(code)));
   const std::set<std::string> named = captured(guide(), R"(\b([a-z]+(?:-[a-z]+)+)\b)");
   EXPECT_GE(named.size(), 1u);
   for (const std::string& code : named) EXPECT_TRUE(verdicts.contains(code)) << "the guide names \"" << code << "\"";
