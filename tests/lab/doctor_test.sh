@@ -48,7 +48,7 @@ scenarios() {
   lab_sim_start reg20 "$LAB_DIR/good.$b.log" --name KASA
   doctor_check "$b" "register good" 0 "$json" -- verdict/code is connected-by-record remembered/class is register \
     sweep/ran eq false record/logTail/-1 ends "Not connected ANA KASA BULUNAMADI" verdict/text has "nothing to do" \
-    --text "192.168.1.20" "yapılacak bir şey yok" "\"$T_REMEMBERED\"" "11:40:26 Not connected"
+    --text "192.168.1.20" "yapılacak bir şey yok" "\"$T_MSG_REMEMBERED_ADDRESS\"" "11:40:26 Not connected"
   rm -f "$data/baglanti.log"
   # A wrong typed address is judged as "IP İLE BAĞLAN" checks it, whatever the search finds after it.
   doctor_check "$b" "wrong typed address" 1 "$json" --ip 192.168.1.21 -- typedIp is 192.168.1.21 \
