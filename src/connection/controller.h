@@ -101,6 +101,9 @@ void openApp(Controller& controller);
 // error page in front once its register answered. A lost register found again is applied through
 // the usual posted result; one log line per reload.
 void watchRegister(Controller& controller, const std::string& foregroundTitle, Clock::time_point now);
+// At close: starts no more watch tasks, cancels the running ones and waits up to `wait` for them to
+// end, so that the process does not end while one is inside a socket call.
+void stopWatch(Controller& controller, Millis wait);
 // The address the waiter application was last opened for; empty before the first launch. For the
 // overlay, which also shows over the browser's error page, titled with just this address.
 std::string openedAddress(Controller& controller);

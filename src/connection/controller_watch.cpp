@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "connection/connection_log.h"
@@ -43,10 +44,11 @@ struct ProbeJob {
   bool ForErrorPage = false;
   bool ForLoss = false;
   Pair Saved;
+  Context Parent;
 };
 
 void runProbe(Controller& controller, const ProbeJob& job) {
-  const Context context = withTimeout(backgroundContext(), kRecheckTimeout);
+  const Context context = withTimeout(job.Parent, kRecheckTimeout);
   const bool ok = answers(controller.Port, context, job.Address);
   cancel(context);
   {
@@ -62,16 +64,16 @@ void runProbe(Controller& controller, const ProbeJob& job) {
 // the search; each sender is probed once a round. The remembered name is taken at once (the
 // search's first choice too); otherwise the round's verified registers are chosen from at its end
 // by the search's own rule, so several registers still connect none.
-void runDiscovery(Controller& controller, const Pair& saved) {
+void runDiscovery(Controller& controller, const Pair& saved, const Context& parent) {
   ControllerPort& port = controller.Port;
   if (!port.Discover) missingPortSlot("Discover");
-  const Context listening = withTimeout(backgroundContext(), kListenWindow);
+  const Context listening = withTimeout(parent, kListenWindow);
   MergeTable verified;
   std::set<std::string> tried;
   bool settled = false;
   port.Discover(listening, [&](const Pair& offer) {
     if (settled || done(listening) || !tried.insert(offer.IP).second) return;
-    const Context probing = withTimeout(backgroundContext(), kRecheckTimeout);
+    const Context probing = withTimeout(parent, kRecheckTimeout);
     const bool ok = answers(port, probing, offer.IP);
     cancel(probing);
     if (!ok) return;
@@ -116,6 +118,7 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
   {
     std::lock_guard lock(state.Mutex);
     WatchTrack& watch = state.Watch;
+    if (watch.Stopped) return;
     opened = state.OpenedIP;
     const bool errorPage = isErrorPageTitle(foregroundTitle, opened);
     // A reload is wanted only for the page that was in front when its register answered.
@@ -125,6 +128,7 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     probe.Address = errorPage ? opened : state.Saved.IP;
     probe.ForLoss = state.Lost && probe.Address == state.Saved.IP;
     probe.Saved = state.Saved;
+    probe.Parent = watch.Tasks;
     const WatchView view{state.Lost,          state.Scanning,          errorPage,
                          !probe.Address.empty(), watch.ProbeInFlight, watch.DiscoveryInFlight,
                          sinceStart(watch.ProbeStarted, now), sinceStart(watch.DiscoveryStarted, now)};
@@ -147,8 +151,31 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     state.Watch.ProbeInFlight = false;
   }
   if (plan.Discover &&
-      !controller.Port.StartTask([&controller, saved = probe.Saved] { runDiscovery(controller, saved); })) {
+      !controller.Port.StartTask([&controller, saved = probe.Saved, parent = probe.Parent] {
+        runDiscovery(controller, saved, parent);
+      })) {
     std::lock_guard lock(state.Mutex);
     state.Watch.DiscoveryInFlight = false;
+  }
+}
+
+void stopWatch(Controller& controller, Millis wait) {
+  ConnState& state = controller.State;
+  Context tasks;
+  {
+    std::lock_guard lock(state.Mutex);
+    state.Watch.Stopped = true;
+    tasks = state.Watch.Tasks;
+  }
+  cancel(tasks);
+  // The cancelled tasks notice within one wait slice; a bounded wait keeps a stuck one from
+  // holding up the close.
+  const Clock::time_point deadline = Clock::now() + wait;
+  while (Clock::now() < deadline) {
+    {
+      std::lock_guard lock(state.Mutex);
+      if (!state.Watch.ProbeInFlight && !state.Watch.DiscoveryInFlight) return;
+    }
+    std::this_thread::sleep_for(kCancelSlice);
   }
 }
