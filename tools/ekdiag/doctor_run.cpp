@@ -19,6 +19,7 @@
 #include "doctor_host.h"
 #include "doctor_record.h"
 #include "os/neighbours.h"
+#include "typed_check.h"
 
 namespace {
 constexpr std::size_t kLogLines = 5;
@@ -181,7 +182,7 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   long long typedMs = 0;
   if (!typedIP.empty()) {
     const auto probeStarted = Clock::now();
-    typed = probedHost(typedIP, probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), typedIP, kRegisterHttpPort));
+    typed = probedHost(typedIP, checkTypedAddress(typedIP));
     typedMs = msSince(probeStarted);
   }
   const Pair searched = typed ? Pair{} : report.Loaded;
