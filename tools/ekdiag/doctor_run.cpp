@@ -144,11 +144,9 @@ void judgeSilentHosts(DoctorReport& report, DiagnosisInput& input, const Neighbo
   for (auto& host : input.Sweep) hosts.push_back(&host);
   std::vector<std::string> excluded = input.Gateways;
   excluded.insert(excluded.end(), input.OwnAddresses.begin(), input.OwnAddresses.end());
-  const auto summary = judgePresence(
+  report.Neighbours.SilentHosts = judgePresence(
       hosts, table, excluded, [](const Ipv4Bytes& address) { return resolveNeighbourNow(address, kFreshResolutionLimit); },
       kFreshResolutions, readNeighbours);
-  report.Neighbours.AskedAfresh = summary.AskedAfresh;
-  report.Neighbours.Evidence = summary.Evidence;
   for (const auto& gateway : input.Gateways) {
     const NeighbourEntry* entry = neighbourEntryFor(table, gateway);
     if (entry && answeredResolution(*entry)) input.GatewayHardware.push_back(hardwareText(entry->Hardware));
