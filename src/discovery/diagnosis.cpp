@@ -226,10 +226,6 @@ void searchFindings(const DiagnosisInput& input, std::vector<Finding>& out) {
 }
 }  // namespace
 
-bool Verdict::has(VerdictCode code) const {
-  return std::any_of(Findings.begin(), Findings.end(), [&](const Finding& f) { return f.Code == code; });
-}
-
 Verdict diagnose(const DiagnosisInput& input) {
   Verdict verdict;
   if (input.Typed) {

@@ -96,6 +96,8 @@ enum class VerdictCode {
   OnlyGatewayAlive,
   NothingAlive,
 };
+// The codes run without gaps from 0 to this one, so a loop over them all needs no list.
+inline constexpr VerdictCode kLastVerdictCode = VerdictCode::NothingAlive;
 
 // "connected-by-record", "port-filtered", ...: the code in the JSON and at the report's top.
 const char* verdictName(VerdictCode code);
@@ -115,7 +117,6 @@ struct Finding {
 struct Verdict {
   std::vector<Finding> Findings;
   const Finding& headline() const { return Findings.front(); }
-  bool has(VerdictCode code) const;
 };
 
 // A register selected gives its way of finding, with any second register and the DHCP advice when it

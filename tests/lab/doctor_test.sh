@@ -43,19 +43,20 @@ scenarios() {
   [ "$status" -eq 2 ] || lab_fail "$b doctor with an unknown option exited $status, expected 2"
 
   set_record "$b" KASA 192.168.1.20
-  printf '%s\n' "2026-01-05 09:00:00 Connected 192.168.1.20 Kayıtlı ana kasa bulundu" \
-    "2026-01-05 11:40:26 Not connected ANA KASA BULUNAMADI" >"$data/baglanti.log"
+  printf '%s\n' "2026-01-05 09:00:00 Connected 192.168.1.20 $T_MSG_REMEMBERED_ADDRESS" \
+    "2026-01-05 11:40:26 Not connected $T_MSG_NONE_FOUND" >"$data/baglanti.log"
   lab_sim_start reg20 "$LAB_DIR/good.$b.log" --name KASA
   doctor_check "$b" "register good" 0 "$json" -- verdict/code is connected-by-record remembered/class is register \
-    sweep/ran eq false record/logTail/-1 ends "Not connected ANA KASA BULUNAMADI" verdict/text has "nothing to do" \
+    sweep/ran eq false record/logTail/-1 ends "Not connected $T_MSG_NONE_FOUND" verdict/text has "nothing to do" \
     --text "192.168.1.20" "yapılacak bir şey yok" "\"$T_MSG_REMEMBERED_ADDRESS\"" "11:40:26 Not connected"
   rm -f "$data/baglanti.log"
-  # A wrong typed address is judged as "IP İLE BAĞLAN" checks it, whatever the search finds after it.
+  # A wrong typed address is judged as "IP İLE BAĞLAN" checks it, whatever the search finds after it,
+  # and the program's message is the button's own.
   doctor_check "$b" "wrong typed address" 1 "$json" --ip 192.168.1.21 -- typedIp is 192.168.1.21 \
-    remembered/ip is 192.168.1.21 remembered/class is no-answer \
+    remembered/ip is 192.168.1.21 remembered/class is no-answer message is "$T_MSG_MANUAL_FAILED" \
     verdict/findings/*/code eq '["typed-no-answer","register-elsewhere"]' \
     'verdict/findings/[code=register-elsewhere]/hosts' eq '["192.168.1.20 (KASA)"]' verdict/text has mistyped \
-    --text "Yazılan adreste (192.168.1.21) hiçbir makine cevap vermedi" "192.168.1.20 (KASA)"
+    --text "Yazılan adreste (192.168.1.21) hiçbir makine cevap vermedi" "192.168.1.20 (KASA)" "\"$T_MSG_MANUAL_FAILED\""
   lab_sims_stop
 
   set_record "$b" KASA 192.168.1.99

@@ -33,14 +33,16 @@ set_record() {
   [ $# -eq 0 ] || pair_record "$1" "$2" >"$data/AnaKasa.json"
 }
 
-# English words of ours that the default (Turkish) report must not hold. The verdict codes on its
-# first line are names for support, quoted texts are the program's own, and log lines are the log's.
-DOCTOR_ENGLISH_WORDS='refused|register|wrong-page|no-answer|connection|status|reachable|stale|failed|incomplete|unresolved|lingering|confirmed|answer|answered|gateway|swept|skipped|missing|damaged|address|sweep|probe|probed|evidence|nothing|none|seconds|found|the|and|is|are|of'
+# English words of ours that the default (Turkish) report must not hold, as whole words in any case:
+# the same list as the verdict sentences' table test (kEnglishWords, tests/unit/diagnosis_test.cpp).
+# The verdict codes on its first line are names for support, quoted texts are the program's own, and
+# log lines are the log's.
+DOCTOR_ENGLISH_WORDS='the|and|or|is|are|of|register|registers|refused|connection|answer|answers|answered|status|timed out|server|firewall|network|sweep|swept|skipped|address|addresses|response|page|found|missing|damaged|cancelled|probe|probes|probed|seconds|gateway|nothing|none|evidence|reachable|stale|failed|incomplete|unresolved|lingering|confirmed|wrong-page|no-answer'
 
 # doctor_turkish_only LABEL FILE: fails when FILE, a saved default report, holds an English word of ours.
 doctor_turkish_only() {
   local english
-  english=$(tr -d '\r' <"$2" | grep -v '^SONUÇ: ' | grep -vE '^    [0-9]{4}-[0-9]{2}-[0-9]{2} ' |
+  english=$(tr -d '\r' <"$2" | sed -E '/^SONUÇ: /s/[a-z]+(-[a-z]+)+(, )?//g' | grep -vE '^    [0-9]{4}-[0-9]{2}-[0-9]{2} ' |
     sed 's/"[^"]*"//g' | LC_ALL=C.UTF-8 grep -oiwE "$DOCTOR_ENGLISH_WORDS" | sort -u | tr '\n' ' ') || true
   [ -z "$english" ] || lab_fail "$1: the Turkish report holds English words ($english):
 $(cat "$2")"

@@ -1,11 +1,14 @@
 // The diagnosis: probe failures to classes, and the findings over sets of outcomes, a row per field case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "discovery/diagnosis.h"
 #include "discovery/probe_class.h"
 #include "discovery/selection.h"
+#include "oracle.h"
 
 namespace {
 // The outcome whose words are `reason`, found among every failure code with the details it carries:
@@ -71,6 +74,8 @@ DiagnosisInput remembering(DiagnosisInput in, const std::string& ip) {
   in.RememberedIP = ip;
   return in;
 }
+// The label of the program's button that checks a typed address, which the advice names.
+std::string manualButton() { return oracleText("texts", "buttonManual"); }
 
 TEST(ProbeClass, EveryReasonFallsIntoItsClass) {
   const struct {
@@ -177,7 +182,7 @@ TEST(Diagnosis, VerdictFollowsTheOutcomes) {
       {"found by the sweep, the only one", input(scanResultOf(ScanOutcome::SingleFound, kasa, {kasa})), {"found-by-sweep"},
        {"192.168.1.20"}},
       {"two registers", input(scanResultOf(ScanOutcome::SeveralFound, {}, {{"", "192.168.1.3"}, kasa})),
-       {"several-registers"}, {"192.168.1.3", "192.168.1.20 (KASA)", "IP İLE BAĞLAN"}},
+       {"several-registers"}, {"192.168.1.3", "192.168.1.20 (KASA)", manualButton()}},
       {"no private address", input(scanResultOf(ScanOutcome::NoPrivateAddress)), {"no-private-address"}, {"cable", "DHCP"}},
       {"offer whose page fails beats the refusing sweep",
        input(notFound(), host("192.168.1.20", "connection refused"), {}, {host("192.168.1.20", "connection refused")},
@@ -207,7 +212,7 @@ TEST(Diagnosis, VerdictFollowsTheOutcomes) {
        {"192.168.1.1"}},
       {"client isolation: only the router answers",
        onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connection refused"), host("192.168.1.7", "connect timed out")})),
-       {"only-gateway-alive"}, {"192.168.1.1", "guest", "IP İLE BAĞLAN"}},
+       {"only-gateway-alive"}, {"192.168.1.1", "guest", manualButton()}},
       {"a router that drops 8787 counts on its neighbour entry alone",
        onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connect timed out", Presence::TableOnly)})),
        {"only-gateway-alive"}, {"192.168.1.1"}},
@@ -328,7 +333,7 @@ TEST(Diagnosis, TypedAddressIsJudgedAsTheButtonChecksIt) {
   expectVerdicts({
       {"typed address answers", typed(input(scanResultOf(ScanOutcome::ManualConfirmed, {"", "192.168.1.20"}),
                                             host("192.168.1.20", "ok"))),
-       {"connected-by-record"}, {"The typed address 192.168.1.20", "IP İLE BAĞLAN"}},
+       {"connected-by-record"}, {"The typed address 192.168.1.20", manualButton()}},
       {"nothing at the typed address, the register answers elsewhere",
        typed(onLan(input(foundElsewhere, host("192.168.1.21", "connect timed out"), {},
                          {host("192.168.1.20", "ok"), host("192.168.1.21", "connect timed out")}))),
@@ -347,20 +352,46 @@ TEST(Diagnosis, TypedAddressIsJudgedAsTheButtonChecksIt) {
   });
 }
 
-// Words of ours that a Turkish sentence must never hold: the English of the sentences, the probe's
-// reasons and classes. Technical names (TCP, DHCP, Wi-Fi, VPN, proxy ARP, ipconfig) are the same in both.
-const char* const kEnglishWords[] = {" the ", " is ", " are ", " and ", " or ", "register", "refused", "connection",
-                                     "answer", "status", "timed out", "server", "firewall", "network", "sweep",
-                                     "address", "response", "page", "missing", "cancelled", "probe", "seconds",
-                                     "gateway", "nothing", "found"};
+// Words of ours that a Turkish text must never hold, found as whole words in any case (as `grep -iw`
+// finds them): the English of the sentences and of the report, the probe's reasons and classes.
+// Technical names (TCP, DHCP, Wi-Fi, VPN, proxy ARP, ipconfig) are the same in both languages. The
+// lab scenarios look for the same words in the saved report (DOCTOR_ENGLISH_WORDS, tests/lib/doctor.sh).
+const char* const kEnglishWords[] = {
+    "the", "and", "or", "is", "are", "of", "register", "registers", "refused", "connection", "answer", "answers",
+    "answered", "status", "timed out", "server", "firewall", "network", "sweep", "swept", "skipped", "address",
+    "addresses", "response", "page", "found", "missing", "damaged", "cancelled", "probe", "probes", "probed",
+    "seconds", "gateway", "nothing", "none", "evidence", "reachable", "stale", "failed", "incomplete", "unresolved",
+    "lingering", "confirmed", "wrong-page", "no-answer"};
 
-void expectNoEnglish(const std::string& turkish, const std::string& label) {
-  for (const char* word : kEnglishWords) {
-    EXPECT_EQ(turkish.find(word), std::string::npos) << label << ": \"" << word << "\" in " << turkish;
+// A byte that continues a word: an ASCII letter, digit or underscore, or any byte of a non-ASCII
+// letter (ğ, ı, ş ...), so that an English word inside a Turkish one is not taken for it.
+bool continuesWord(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_';
+}
+
+// Whether `word` stands in `text` as a whole word, its letters in any case.
+bool holdsWord(const std::string& text, const std::string& word) {
+  const auto sameLetter = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  for (auto at = text.begin();; ++at) {
+    at = std::search(at, text.end(), word.begin(), word.end(), sameLetter);
+    if (at == text.end()) return false;
+    const auto after = at + static_cast<std::ptrdiff_t>(word.size());
+    const bool wordStarts = at == text.begin() || !continuesWord(*(at - 1));
+    const bool wordEnds = after == text.end() || !continuesWord(*after);
+    if (wordStarts && wordEnds) return true;
   }
 }
 
-// Every code has a Turkish sentence of its own, with no English word in it, naming the same addresses.
+void expectNoEnglish(const std::string& turkish, const std::string& label) {
+  for (const char* word : kEnglishWords)
+    EXPECT_FALSE(holdsWord(turkish, word)) << label << ": \"" << word << "\" in " << turkish;
+}
+
+// Every code has a Turkish sentence of its own, with no English word in it, naming the same addresses:
+// as the headline and after another finding, about a remembered address and about a typed one.
 TEST(Diagnosis, EveryCodeHasItsOwnTurkishSentence) {
   DiagnosisInput in = onLan(input(notFound(), std::nullopt, {},
                                   {host("192.168.1.30", "connection refused"), host("192.168.1.60", "connect timed out", kThere)}));
@@ -370,9 +401,9 @@ TEST(Diagnosis, EveryCodeHasItsOwnTurkishSentence) {
   for (const char* part : {"192.168.1.30", "192.168.1.60", "http://127.0.0.1:8787/pc", "\"Özel\"", "güvenlik duvarı"})
     EXPECT_NE(turkish.find(part), std::string::npos) << part << " in " << turkish;
 
-  std::set<std::string> turkishSentences;
   std::set<std::string> names;
-  for (int i = 0; i <= static_cast<int>(VerdictCode::NothingAlive); ++i) {
+  std::set<std::string> sentences[2][2];  // [typed][after another finding]
+  for (int i = 0; i <= static_cast<int>(kLastVerdictCode); ++i) {
     Finding f;
     f.Code = static_cast<VerdictCode>(i);
     f.Hosts = {"192.168.1.60"};
@@ -381,15 +412,26 @@ TEST(Diagnosis, EveryCodeHasItsOwnTurkishSentence) {
     f.OldEvidence = true;
     const std::string name = verdictName(f.Code);
     EXPECT_TRUE(names.insert(name).second) << name << " names two codes";
-    const std::string tr = verdictText(Verdict{{f}}, in, Language::Turkish);
-    EXPECT_NE(tr.find(f.Code == VerdictCode::SearchCutShort || f.Code == VerdictCode::NoPrivateAddress ||
-                              f.Code == VerdictCode::NothingAlive || f.Code == VerdictCode::OnlyGatewayAlive
-                          ? ""
-                          : "192.168.1.60"),
-              std::string::npos)
-        << name << ": " << tr;
-    expectNoEnglish(tr, name);
-    EXPECT_TRUE(turkishSentences.insert(tr).second) << name << " says what another code says: " << tr;
+    // The search cut short, no private address and nothing alive are about no machine; only the
+    // gateway answering names the gateway.
+    const bool namesAMachine = f.Code != VerdictCode::SearchCutShort && f.Code != VerdictCode::NoPrivateAddress &&
+                               f.Code != VerdictCode::NothingAlive;
+    const std::string named = f.Code == VerdictCode::OnlyGatewayAlive ? "192.168.1.1" : "192.168.1.60";
+    for (const bool typedAddress : {false, true}) {
+      DiagnosisInput about = in;
+      about.Typed = typedAddress;
+      for (const bool second : {false, true}) {
+        const std::string label = name + (typedAddress ? ", typed" : "") + (second ? ", after another finding" : "");
+        const Verdict alone{{f}};
+        const Verdict afterAnother{{v.headline(), f}};
+        const std::string tr = verdictTexts(second ? afterAnother : alone, about, Language::Turkish).back();
+        if (namesAMachine) {
+          EXPECT_NE(tr.find(named), std::string::npos) << label << ": " << tr;
+        }
+        expectNoEnglish(tr, label);
+        EXPECT_TRUE(sentences[typedAddress][second].insert(tr).second) << label << " says what another code says: " << tr;
+      }
+    }
   }
 }
 
@@ -409,7 +451,7 @@ TEST(ProbeClass, TurkishWordsForEveryOutcome) {
     const ProbeOutcome outcome{code == 0, static_cast<ProbeFailure>(code), 404};
     const std::string words = probeClassText(probeClassOf(outcome), Language::Turkish) + ": " +
                               probeReasonText(outcome, Language::Turkish);
-    expectNoEnglish(" " + words + " ", probeReason(outcome));
+    expectNoEnglish(words, probeReason(outcome));
     EXPECT_NE(probeReasonText(outcome, Language::English), probeReasonText(outcome, Language::Turkish));
   }
   EXPECT_EQ(secondsText(10000, Language::Turkish), "10,0 sn");

@@ -2,10 +2,15 @@
 // each finding a paragraph of its own, and the run's success as the button or the search decides it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
 #include "discovery/selection.h"
 #include "doctor_output.h"
 #include "doctor_record.h"
 #include "doctor_report.h"
+#include "oracle.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -67,7 +72,7 @@ DoctorReport busyReport() {
   r.Alive = {{"192.168.1.1", in.Sweep[0].Outcome, neighbourOf(1, NeighbourFreshness::Confirmed, "reachable")},
              {"192.168.1.33", in.Sweep[2].Outcome, neighbourOf(33, NeighbourFreshness::Lingering, "stale")}};
   r.Neighbours = {true, true, 3, 2, {{NeighbourFreshness::Lingering, 1}, {NeighbourFreshness::Unresolved, 1}},
-                  Presence::ResolvedNow, 1};
+                  {1, Presence::ResolvedNow}};
   r.SearchMs = 10500;
   r.ElapsedMs = 11200;
   return r;
@@ -80,6 +85,17 @@ const char* const kReportEnglishWords[] = {"refused", "register", "wrong-page", 
                                      "confirmed", "answer", "gateway", "mask ", "swept", "skipped", "missing",
                                      "damaged", "address", "name ", "sweep", "probe", "evidence", "0 ms", " of ",
                                      " and ", "none", "wired", "tunnel", "down", "DUPLICATE", "tentative"};
+
+// The text as one line: every run of spaces and line ends as one space, so wrapped sentences and
+// padded labels are found as written.
+std::string flattened(const std::string& text) {
+  std::string flat;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\n';
+    if (!space || flat.empty() || flat.back() != ' ') flat += space ? ' ' : c;
+  }
+  return flat;
+}
 
 std::string withoutCodesAndQuotes(const std::string& text) {
   std::string out = text.substr(text.find('\n'));
@@ -121,6 +137,46 @@ TEST(DoctorReport, SuccessIsTheTypedAddressOrElseTheSearch) {
   r.Diagnosis.Remembered->Outcome = ProbeOutcome{true};
   EXPECT_TRUE(doctorSucceeded(r));
 }
+
+// The program's message in the report and the JSON is the one the program would show: after a typed
+// address, the button's own, whatever the search after it finds.
+TEST(DoctorReport, ProgramMessageIsTheTypedAddressCheckOrElseTheSearch) {
+  const Pair kasa{"KASA", "192.168.1.33"};
+  const Pair typedPair{"", "192.168.1.21"};
+  const struct {
+    const char* Label;
+    std::optional<ProbeOutcome> TypedCheck;  // the check of 192.168.1.21, when it was typed
+    ScanResult Search;
+    const char* Message;  // the oracle's name of the program's message
+  } cases[] = {
+      {"no typed address: the search's", std::nullopt, scanResultOf(ScanOutcome::SingleFound, kasa, {kasa}),
+       "msgSingleFound"},
+      {"the typed address answers", ProbeOutcome{true}, scanResultOf(ScanOutcome::ManualConfirmed, typedPair, {typedPair}),
+       "msgManualConfirmed"},
+      {"nothing at the typed address, the search finds the register elsewhere",
+       ProbeOutcome{false, ProbeFailure::ConnectTimedOut}, scanResultOf(ScanOutcome::SingleFound, kasa, {kasa}),
+       "msgManualFailed"},
+      {"the typed address refuses, the search finds nothing", ProbeOutcome{false, ProbeFailure::Refused},
+       scanResultOf(ScanOutcome::NoneFound), "msgManualFailed"},
+  };
+  for (const auto& c : cases) {
+    DoctorReport r = busyReport();
+    if (c.TypedCheck) {
+      r.TypedIP = r.Diagnosis.RememberedIP = typedPair.IP;
+      r.Diagnosis.Typed = true;
+      HostFinding check;
+      check.IP = typedPair.IP;
+      check.Outcome = *c.TypedCheck;
+      r.Diagnosis.Remembered = check;
+    }
+    r.Result = r.Diagnosis.Result = c.Search;
+    r.Conclusion = diagnose(r.Diagnosis);
+    const std::string message = oracleText("texts", c.Message);
+    EXPECT_EQ(doctorJson(r).at("message").get<std::string>(), message) << c.Label;
+    const std::string turkish = flattened(doctorText(r, Language::Turkish));
+    EXPECT_NE(turkish.find("Programın mesajı \"" + message + "\""), std::string::npos) << c.Label << ": " << turkish;
+  }
+}
 // Crash dumps are listed newest first with the time their names give; files of another shape are not.
 TEST(DoctorReport, CrashDumpsNewestFirstWithWhatToSend) {
   ScratchFolder folder;
@@ -136,11 +192,7 @@ TEST(DoctorReport, CrashDumpsNewestFirstWithWhatToSend) {
   DoctorReport r = busyReport();
   r.Conclusion = diagnose(r.Diagnosis);
   r.CrashDumps = dumps;
-  std::string turkish;  // the sentence is wrapped: every run of white space as one space
-  for (const char c : doctorText(r, Language::Turkish)) {
-    const bool space = c == ' ' || c == '\n';
-    if (!space || turkish.empty() || turkish.back() != ' ') turkish += space ? ' ' : c;
-  }
+  const std::string turkish = flattened(doctorText(r, Language::Turkish));
   for (const char* part : {"Çökme dökümleri EkKullanici-20261217-101502.dmp 2026-12-17 10:15:02",
                            "en yenisini (EkKullanici-20261217-101502.dmp) tanilama.txt ile birlikte desteğe gönderin"})
     EXPECT_NE(turkish.find(part), std::string::npos) << part << " in " << turkish;

@@ -107,9 +107,9 @@ std::string asShown(std::string text) {
 }  // namespace
 
 TEST(Guide, NamesOnlyVerdictsTheDoctorGives) {
-  // Every code the doctor can give, from its own list (the enum runs without gaps to NothingAlive).
+  // Every code the doctor can give, from its own list.
   std::set<std::string> verdicts;
-  for (int code = 0; code <= static_cast<int>(VerdictCode::NothingAlive); ++code)
+  for (int code = 0; code <= static_cast<int>(kLastVerdictCode); ++code)
     verdicts.insert(verdictName(static_cast<VerdictCode>(code)));
   const std::set<std::string> named = captured(guide(), R"(\b([a-z]+(?:-[a-z]+)+)\b)");
   EXPECT_GE(named.size(), 1u);

@@ -35,12 +35,13 @@ bool saveKeepingPrevious(const std::string& folder, const std::string& extension
   return replaceFileAtomically(path, contents);
 }
 
-void saveReport(const std::string& folder, const DoctorReport& report, Language language, const Say& say) {
-  const std::string text = notepadText(doctorHeader(report, language) + "\n" + doctorText(report, language));
-  const bool saved = createDirectories(folder) && saveKeepingPrevious(folder, ".txt", text) &&
-                     saveKeepingPrevious(folder, ".json", doctorJson(report).dump(2, ' ', false,
-                                                                          nlohmann::ordered_json::error_handler_t::replace) +
-                                                                "\n");
+// `text` and `json` are the report as printed; the saved text opens with the header as well.
+void saveReport(const std::string& folder, const std::string& header, const std::string& text,
+                const nlohmann::ordered_json& json, const Say& say) {
+  const bool saved =
+      createDirectories(folder) && saveKeepingPrevious(folder, ".txt", notepadText(header + "\n" + text)) &&
+      saveKeepingPrevious(folder, ".json",
+                          json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
   if (!saved) std::cerr << say("Rapor kaydedilemedi: ", "The report could not be saved in ") << folder << '\n';
 }
 
@@ -91,11 +92,13 @@ int runDoctor(const Args& args) {
   }
   const std::string folder = appFolder();
   const DoctorReport report = collectDiagnosis(folder, options.TypedIP);
-  saveReport(folder, report, options.Lang, say);
+  const std::string text = doctorText(report, options.Lang);
+  const nlohmann::ordered_json json = doctorJson(report);
+  saveReport(folder, doctorHeader(report, options.Lang), text, json, say);
   if (options.Json) {
-    printJson(doctorJson(report));
+    printJson(json);
   } else {
-    std::cout << '\n' << doctorText(report, options.Lang) << '\n'
+    std::cout << '\n' << text << '\n'
               << say("Rapor kaydedildi: ", "Saved as ") << joinPath(folder, std::string(kReportName) + ".txt") << '\n';
     std::cout.flush();
   }

@@ -8,10 +8,10 @@
 
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
-#include "connection/time_limits.h"
 #include "discovery/address.h"
 #include "discovery/probe.h"
 #include "ekdiag.h"
+#include "typed_check.h"
 
 namespace {
 // The reason when the typed text is refused before anything is sent, as `probe` words it.
@@ -37,8 +37,7 @@ int runPair(const Args& args) {
   const std::optional<std::string> address = parseManualIP(args[0]);
   if (!address) return notPaired(args[0], kReasonNotPrivate);
 
-  const ProbeOutcome outcome =
-      probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), *address, kRegisterHttpPort);
+  const ProbeOutcome outcome = checkTypedAddress(*address);
   if (!outcome.Ok) return notPaired(*address, probeReason(outcome));
 
   // A typed address carries no machine name: the record forgets any earlier one, so the program's

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "connection/time_limits.h"
 #include "discovery/probe.h"
 #include "ekdiag.h"
+#include "os/context.h"
+#include "typed_check.h"
 
 namespace {
 bool parsePort(const std::string& text, int& port) {
@@ -38,7 +39,7 @@ int runProbe(const Args& args) {
   if (!haveAddress) return usageError("probe needs an address.");
 
   const auto started = Clock::now();
-  const auto outcome = probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), address, port);
+  const auto outcome = checkTypedAddress(address, port);
   const auto elapsed = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
   printJson({{"address", address},
              {"port", port},

@@ -21,6 +21,15 @@ const char* evidenceName(Presence evidence) {
   return "none";
 }
 
+const char* presenceName(Presence presence) {
+  switch (presence) {
+    case Presence::ResolvedNow: return "resolved-now";
+    case Presence::TableOnly: return "neighbour-table";
+    case Presence::Unknown: return "unknown";
+  }
+  return "unknown";
+}
+
 // The alive host's line for scripts: the probe's words, then the system's own word for its entry.
 std::string aliveDetail(const AliveHost& host) {
   std::string detail = probeReason(host.Outcome);
@@ -88,8 +97,8 @@ Json sweepJson(const DoctorReport& r) {
             {"readable", r.Neighbours.Readable},
             {"resolved", r.Neighbours.Counted},
             {"unresolved", r.Neighbours.Uncounted},
-            {"evidence", evidenceName(r.Neighbours.Evidence)},
-            {"askedAfresh", r.Neighbours.AskedAfresh}}}};
+            {"evidence", evidenceName(r.Neighbours.SilentHosts.Evidence)},
+            {"askedAfresh", r.Neighbours.SilentHosts.AskedAfresh}}}};
 }
 
 Json progressJson(const SearchProgress& p) {
@@ -122,7 +131,7 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
             {"findings", findingsJson(r.Conclusion)}}},
           {"version", r.Version},
           {"startedAt", r.StartedAt},
-          {"message", r.Result.Message},
+          {"message", programMessage(r)},
           {"selected", pairJson(r.Result.Selected)},
           {"found", [&] {
              auto found = Json::array();

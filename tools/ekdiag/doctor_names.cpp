@@ -1,9 +1,16 @@
 // The report's codes as the JSON names them: stable words for scripts and support.
 #include "doctor_report.h"
 
+#include "discovery/selection.h"
+
 bool doctorSucceeded(const DoctorReport& report) {
   if (!report.TypedIP.empty()) return report.Diagnosis.Remembered && report.Diagnosis.Remembered->Outcome.Ok;
   return !report.Result.Selected.IP.empty();
+}
+
+std::string programMessage(const DoctorReport& report) {
+  if (report.TypedIP.empty()) return report.Result.Message;
+  return scanMessage(doctorSucceeded(report) ? ScanOutcome::ManualConfirmed : ScanOutcome::ManualFailed);
 }
 
 const char* sweepSkipName(SweepSkip skip) {
@@ -40,13 +47,4 @@ const char* recordStateName(RecordState state) {
     case RecordState::NoAddress: return "no private address on line 1 (ignored)";
   }
   return "missing";
-}
-
-const char* presenceName(Presence presence) {
-  switch (presence) {
-    case Presence::ResolvedNow: return "resolved-now";
-    case Presence::TableOnly: return "neighbour-table";
-    case Presence::Unknown: return "unknown";
-  }
-  return "unknown";
 }

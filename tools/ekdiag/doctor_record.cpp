@@ -2,12 +2,12 @@
 #include "doctor_record.h"
 
 #include <algorithm>
-#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <system_error>
 #include <sstream>
 
+#include "connection/crash_dumps.h"
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
 #include "os/files.h"
@@ -32,19 +32,10 @@ RecordFile readLegacyRecord(const std::string& dataFolder) {
 }
 
 namespace {
-constexpr std::string_view kDumpPrefix = "EkKullanici-";
-constexpr std::string_view kDumpSuffix = ".dmp";
-
-// "YYYYMMDD-HHMMSS" to "YYYY-MM-DD HH:MM:SS"; empty when the name does not have that shape.
+// "EkKullanici-YYYYMMDD-HHMMSS.dmp" to "YYYY-MM-DD HH:MM:SS"; empty for any other name.
 std::string dumpTime(const std::string& name) {
-  if (name.size() != kDumpPrefix.size() + 15 + kDumpSuffix.size() || !name.starts_with(kDumpPrefix) ||
-      !name.ends_with(kDumpSuffix))
-    return {};
-  const std::string stamp = name.substr(kDumpPrefix.size(), 15);
-  for (std::size_t i = 0; i < stamp.size(); ++i) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(stamp[i])) != 0;
-    if (i == 8 ? stamp[i] != '-' : !digit) return {};
-  }
+  if (!isDumpName(name)) return {};
+  const std::string stamp = name.substr(kDumpNamePrefix.size(), 15);
   return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + " " + stamp.substr(9, 2) + ":" +
          stamp.substr(11, 2) + ":" + stamp.substr(13, 2);
 }

@@ -9,6 +9,7 @@
 
 #include "discovery/diagnosis.h"
 #include "discovery/discovery.h"
+#include "discovery/presence.h"
 #include "discovery/probe_class.h"
 #include "discovery/scan_targets.h"
 #include "discovery/sweep_rule.h"
@@ -65,8 +66,7 @@ struct NeighbourSummary {
   int Counted = 0;        // swept addresses in the table that count as present (answered, or on this run's evidence)
   int Uncounted = 0;      // swept addresses listed but lingering, incomplete or failed: not counted
   std::map<NeighbourFreshness, int> UncountedBy;
-  Presence Evidence = Presence::Unknown;  // what the silent hosts' presence rests on
-  int AskedAfresh = 0;    // silent hosts whose fresh address resolution answered
+  PresenceSummary SilentHosts;  // what the silent hosts' presence rests on
 };
 
 struct DoctorReport {
@@ -110,8 +110,11 @@ struct DoctorReport {
 // register.
 bool doctorSucceeded(const DoctorReport& report);
 
+// The message the program would show for this run: the typed address's check's own when an address
+// was typed (the search after it only shows what else the network holds), else the search's.
+std::string programMessage(const DoctorReport& report);
+
 // The names the JSON uses ("carrier-grade NAT", "wireless", "damaged or empty (ignored)", ...).
 const char* sweepSkipName(SweepSkip skip);
 const char* adapterKindName(AdapterKind kind);
 const char* recordStateName(RecordState state);
-const char* presenceName(Presence presence);

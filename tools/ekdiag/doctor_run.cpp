@@ -19,6 +19,7 @@
 #include "doctor_host.h"
 #include "doctor_record.h"
 #include "os/neighbours.h"
+#include "typed_check.h"
 
 namespace {
 constexpr std::size_t kLogLines = 5;
@@ -143,11 +144,9 @@ void judgeSilentHosts(DoctorReport& report, DiagnosisInput& input, const Neighbo
   for (auto& host : input.Sweep) hosts.push_back(&host);
   std::vector<std::string> excluded = input.Gateways;
   excluded.insert(excluded.end(), input.OwnAddresses.begin(), input.OwnAddresses.end());
-  const auto summary = judgePresence(
+  report.Neighbours.SilentHosts = judgePresence(
       hosts, table, excluded, [](const Ipv4Bytes& address) { return resolveNeighbourNow(address, kFreshResolutionLimit); },
       kFreshResolutions, readNeighbours);
-  report.Neighbours.AskedAfresh = summary.AskedAfresh;
-  report.Neighbours.Evidence = summary.Evidence;
   for (const auto& gateway : input.Gateways) {
     const NeighbourEntry* entry = neighbourEntryFor(table, gateway);
     if (entry && answeredResolution(*entry)) input.GatewayHardware.push_back(hardwareText(entry->Hardware));
@@ -181,7 +180,7 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   long long typedMs = 0;
   if (!typedIP.empty()) {
     const auto probeStarted = Clock::now();
-    typed = probedHost(typedIP, probeRegister(withTimeout(backgroundContext(), kManualCheckTimeout), typedIP, kRegisterHttpPort));
+    typed = probedHost(typedIP, checkTypedAddress(typedIP));
     typedMs = msSince(probeStarted);
   }
   const Pair searched = typed ? Pair{} : report.Loaded;

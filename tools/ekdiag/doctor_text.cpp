@@ -258,10 +258,11 @@ std::string neighbourNote(const NeighbourSummary& n, const Say& say) {
                          std::to_string(n.Counted) + " swept addresses count as present on this run's evidence; " +
                              std::to_string(n.Uncounted) + " more are listed but prove nothing and are not counted" +
                              states + ".");
-  switch (n.Evidence) {
+  const std::string askedAfresh = std::to_string(n.SilentHosts.AskedAfresh);
+  switch (n.SilentHosts.Evidence) {
     case Presence::ResolvedNow:
-      return text + say(" Kanıt: adres çözümlemesi şimdi yeniden soruldu (" + std::to_string(n.AskedAfresh) + " adres).",
-                        " Evidence: address resolution asked afresh (" + std::to_string(n.AskedAfresh) + " addresses).");
+      return text + say(" Kanıt: adres çözümlemesi şimdi yeniden soruldu (" + askedAfresh + " adres).",
+                        " Evidence: address resolution asked afresh (" + askedAfresh + " addresses).");
     case Presence::TableOnly:
       return text + say(" Kanıt: sistemin adres tablosu; bu sistemde adres çözümlemesi yeniden sorulamıyor, kanıt "
                         "bir dakikaya kadar eski olabilir.",
@@ -343,7 +344,7 @@ std::string doctorText(const DoctorReport& r, Language language) {
     if (i > 0) w.Out << '\n';
     w.paragraph(paragraphs.size() > 1 ? std::to_string(i + 1) + ") " + paragraphs[i] : paragraphs[i], 4);
   }
-  w.row(say("Programın mesajı", "Program says"), quoted(r.Result.Message));
+  w.row(say("Programın mesajı", "Program says"), quoted(programMessage(r)));
   w.row(say("Seçilen ana kasa", "Selected"), r.Result.Selected.IP.empty() ? say("yok", "none") : pairText(r.Result.Selected, say));
   w.row(say("Süre", "Took"), secondsText(r.ElapsedMs, language) + say(" (arama ", " (search ") +
                                  secondsText(r.SearchMs, language) + ")");

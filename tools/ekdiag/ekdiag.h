@@ -1,5 +1,6 @@
-// ekdiag: technicians' diagnostic commands over the core. One JSON object on stdout per command,
-// a sentence on stderr when something fails; exit 0 success, 1 not found / not confirmed, 2 usage error.
+// ekdiag: technicians' diagnostic commands over the core. One JSON object on stdout per command, except
+// `doctor`, which prints its text report unless given --json; a sentence on stderr when something fails;
+// exit 0 success, 1 not found / not confirmed, 2 usage error.
 #pragma once
 
 #include <string>
