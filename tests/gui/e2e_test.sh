@@ -18,8 +18,6 @@ RECORD=$GUI_DATA/AnaKasa.json
 
 now_ms() { date +%s%3N; }
 url_of() { echo "http://$1:8787/pc?ek=1"; }
-# An extended regular expression matching TEXT literally.
-ere() { sed 's/[][\.*^$?+(){}|]/\\&/g' <<<"$1"; }
 
 # --- registers: one register-sim per lab host, each start with a log of its own ---
 declare -A SIM_PID SIM_LOG
@@ -95,7 +93,7 @@ expect_opened() {
 sim_up reg20 KASA
 [ ! -e "$RECORD" ] || lab_fail "a pairing record exists before the first start"
 app_start
-wait_log "Connected 192\.168\.1\.20 Ana kasa doğrudan yerel ağda bulundu" 40
+wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_SINGLE_FOUND")" 40
 SWEEP_MS=$LOG_AT_MS
 expect_opened 192.168.1.20 1
 shot first-start-sweep
@@ -111,7 +109,7 @@ echo "first start: sweep connected in $SWEEP_MS ms (from the program's start)"
 gui_app_close
 discoveries=$(sim_count reg20 'discovery')
 app_start
-wait_log "Connected 192\.168\.1\.20 $T_MSG_REMEMBERED_ADDRESS" 10
+wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_REMEMBERED_ADDRESS")" 10
 REMEMBERED_MS=$LOG_AT_MS
 [ "$REMEMBERED_MS" -lt 10000 ] || lab_fail "the remembered address took $REMEMBERED_MS ms"
 [ "$(sim_count reg20 'discovery')" -eq "$discoveries" ] ||
@@ -138,7 +136,7 @@ echo "register stopped: shown as lost after $lost_ms ms"
 # address (every 2 s while lost) finds it, or its discovery (every 3 s), whichever comes first.
 sim_up reg20 KASA
 log_mark
-wait_log "Connected 192\.168\.1\.20 ($T_MSG_REMEMBERED_ADDRESS|$T_MSG_PAIRED_FOUND)" 10
+wait_log "Connected 192\.168\.1\.20 ($(ere "$T_MSG_REMEMBERED_ADDRESS")|$(ere "$T_MSG_PAIRED_FOUND"))" 10
 back_ms=$LOG_AT_MS
 [ "$back_ms" -le 2500 ] || lab_fail "the returning register was connected only after $back_ms ms"
 # Already opened for this address: no second launch, so the detail stays the connection's own.
@@ -156,7 +154,7 @@ wait_log "Not connected $(ere "$T_MSG_NONE_FOUND")" 32
 gui_wait_lines_matching "$EDGE_EVENTS" ' error 192\.168\.1\.20$' 2 5
 sim_up reg30 KASA
 log_mark
-wait_log "Connected 192\.168\.1\.30 $T_MSG_PAIRED_FOUND" 10
+wait_log "Connected 192\.168\.1\.30 $(ere "$T_MSG_PAIRED_FOUND")" 10
 new_ms=$LOG_AT_MS
 [ "$new_ms" -le 3500 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
 expect_opened 192.168.1.30 3
@@ -177,7 +175,7 @@ pair_record KASA 192.168.1.20 >"$RECORD"
 lab_hosts_entry pc "192.168.1.30 KASA.local"
 discoveries=$(sim_count reg30 'discovery')
 app_start
-wait_log "Connected 192\.168\.1\.30 Ana kasa yeni IP adresinden bulundu" 20
+wait_log "Connected 192\.168\.1\.30 $(ere "$T_MSG_REMEMBERED_NAME")" 20
 moved_ms=$LOG_AT_MS
 [ "$(sim_count reg30 'discovery')" -eq "$discoveries" ] || lab_fail "a sweep ran although the name resolved"
 expect_opened 192.168.1.30 4
@@ -196,7 +194,7 @@ gui_expect_texts "two registers" "$T_STATUS_NOT_CONNECTED" "$T_MSG_SEVERAL_FOUND
 edge_starts_are 4 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
 shot two-registers
 gui_type_address 192.168.1.20 wait-text "$GUI_STATUS" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" 6000 >/dev/null
-wait_log "Connected 192\.168\.1\.20 $T_MSG_MANUAL_CONFIRMED" 5
+wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_MANUAL_CONFIRMED")" 5
 expect_opened 192.168.1.20 5
 expect_record "" 192.168.1.20
 out=$(drv message-box 1000) && lab_fail "a warning box came with the typed address: $out"
@@ -211,7 +209,7 @@ for kind in cut-short empty; do
   gui_app_close
   printf '%s' "${BAD_RECORDS[$kind]}" >"$RECORD"
   app_start
-  wait_log "Connected 192\.168\.1\.20 Ana kasa doğrudan yerel ağda bulundu" 40
+  wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_SINGLE_FOUND")" 40
   echo "$kind record: sweep connected in $LOG_AT_MS ms"
   edge_count=$((edge_count + 1))
   expect_opened 192.168.1.20 "$edge_count"

@@ -15,7 +15,6 @@ PC_NS=$(lab_ns pc)
 KASA_NS=$(lab_ns kasa)
 LOG=$GUI_DATA/baglanti.log
 SIM_LOG=$LAB_DIR/sim.log
-NO_ADDRESS="Bu bilgisayarda etkin bir özel yerel ağ adresi yok"
 WM_POWERBROADCAST=0x218
 EDGE_EVENTS=$(dirname "$GUI_EDGE_LOG")/msedge-events.log
 
@@ -41,9 +40,9 @@ ip -n "$PC_NS" link set eth0 down
 
 # --- link up after the start: connected within 3 s of it ---
 gui_app_start
-gui_await_texts "no address at the start" "$T_STATUS_NOT_CONNECTED" "$NO_ADDRESS" 30000
+gui_await_texts "no address at the start" "$T_STATUS_NOT_CONNECTED" "$T_MSG_NO_PRIVATE_ADDRESS" 30000
 # The first tick's search (15 s later) logs its own "Not connected"; the link comes up right after it.
-gui_wait_lines_matching "$LOG" "Not connected $NO_ADDRESS" 2 30
+gui_wait_lines_matching "$LOG" "Not connected $(ere "$T_MSG_NO_PRIVATE_ADDRESS")" 2 30
 ip -n "$PC_NS" link set eth0 up
 ip -n "$PC_NS" route replace default dev eth0
 up_ms=$(now_ms)

@@ -61,6 +61,9 @@ count_lines() {
   return 0
 }
 
+# ere TEXT: an extended regular expression matching TEXT literally, for an oracle text in a pattern.
+ere() { sed 's/[][\.*^$?+(){}|]/\\&/g' <<<"$1"; }
+
 # lines_at_least FILE COUNT [ERE]: whether FILE has COUNT lines (matching ERE); for wait_until.
 lines_at_least() {
   count_lines "$1" "${3:-}"

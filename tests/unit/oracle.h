@@ -22,7 +22,7 @@ inline const nlohmann::json& oracleJson() {
   return oracle;
 }
 
-// The oracle's value at SECTION / KEY ("texts", "searching"), or a marker that no program text
+// The oracle's value at SECTION / KEY ("texts", "statusSearching"), or a marker that no program text
 // equals when the file or the key is missing, so that every comparison with it fails and names it.
 inline std::string oracleText(const std::string& section, const std::string& key) {
   const nlohmann::json& oracle = oracleJson();

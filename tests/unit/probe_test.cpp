@@ -227,12 +227,20 @@ TEST(Probe, EndedContextSendsNothing) {
 
 // A peer that reads the request, sends these bytes (perhaps none) and closes: whether the close came
 // before the headers or inside the body is the reason a sender's repeated offers are probed again.
+// A close before any header byte leaves the address the chance of a register whose connection went
+// wrong; a close inside the body is an answer, and the search stops probing that sender's offers.
 TEST(Probe, PeerClosingEarlySaysWhereTheResponseEnded) {
-  const std::vector<std::pair<std::string, const char*>> cases = {
-      {"", "connection closed before headers"},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc", "body cut short"},
+  struct EarlyClose {
+    std::string Answer;
+    ProbeFailure Failure;
+    bool BeforeResponse;
+    const char* Reason;
   };
-  for (const auto& [answer, reason] : cases) {
+  const std::vector<EarlyClose> cases = {
+      {"", ProbeFailure::ClosedBeforeHeaders, true, "connection closed before headers"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc", ProbeFailure::BodyCutShort, false, "body cut short"},
+  };
+  for (const auto& [answer, failure, beforeResponse, reason] : cases) {
     SCOPED_TRACE(reason);
     const Socket listener = listenTcp(Endpoint{kLoopback, 0});
     ASSERT_TRUE(listener.valid());
@@ -253,6 +261,8 @@ TEST(Probe, PeerClosingEarlySaysWhereTheResponseEnded) {
     const auto outcome = probeRegister(backgroundContext(), "127.0.0.1", port);
     peer.join();
     EXPECT_FALSE(outcome.Ok);
+    EXPECT_EQ(outcome.Failure, failure);
+    EXPECT_EQ(failedBeforeResponse(outcome), beforeResponse);
     EXPECT_EQ(probeReason(outcome), reason);
   }
 }

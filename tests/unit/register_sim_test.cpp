@@ -187,25 +187,32 @@ TEST(RegisterSim, CommandLine) {
     EXPECT_FALSE(error.empty());
   }
 }
-// Each flag the usage text names is one the command line takes, with a value where the usage shows
-// one, and the notes name only those flags.
+// The usage text names, in order, exactly these flags, and the command line takes each of them with
+// the value the usage shows. The list is written out here, not read from the program's table, so a
+// flag lost from either side fails.
 TEST(RegisterSim, UsageNamesExactlyTheFlagsTheCommandLineTakes) {
+  const std::vector<std::string> expected = {
+      "--bind ADDRESS",     "--name NAME",       "--http-port N",      "--udp-port N",        "--no-http",
+      "--no-udp",           "--quiet",           "--status N",         "--redirect",          "--lower-title",
+      "--marker-offset N",  "--body-size N",     "--chunked",          "--no-length",         "--continue",
+      "--bare-lf",          "--silent",          "--reset-first N",    "--header-delay-ms N", "--body-delay-ms N",
+      "--slow-headers",     "--slow-body",       "--slow-from N",      "--slow-bytes N",      "--slow-interval-ms N",
+      "--offer-text TEXT",  "--offer-size N",    "--offer-repeat N",   "--offer-delay-ms N",  "--offer-junk N",
+  };
   const std::string usage = simUsage();
   const std::string synopsis = usage.substr(0, usage.find("\n--"));  // the notes follow it
-  std::size_t flags = 0;
+  std::vector<std::string> named;
   for (std::size_t at = synopsis.find("[--"); at != std::string::npos; at = synopsis.find("[--", at + 1)) {
-    const std::string item = synopsis.substr(at + 1, synopsis.find(']', at) - at - 1);
+    named.push_back(synopsis.substr(at + 1, synopsis.find(']', at) - at - 1));
+  }
+  EXPECT_EQ(named, expected);
+
+  for (const std::string& item : expected) {
     const auto space = item.find(' ');
     std::vector<std::string> args{item.substr(0, space)};
     if (space != std::string::npos) args.push_back(item.substr(space + 1) == "ADDRESS" ? "127.0.0.1" : "200");
     std::string error;
     EXPECT_TRUE(parseSimArgs(args, error)) << item << ": " << error;
-    ++flags;
-  }
-  EXPECT_EQ(flags, 30u);
-  for (std::size_t at = synopsis.size(); (at = usage.find("\n--", at)) != std::string::npos; ++at) {
-    const std::string flag = usage.substr(at + 1, usage.find_first_of(" :", at) - at - 1);
-    EXPECT_NE(synopsis.find("[" + flag), std::string::npos) << flag;
   }
 }
 }  // namespace
