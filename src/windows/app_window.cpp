@@ -119,9 +119,9 @@ LRESULT onDestroy() {
   if (app.OverlayWnd != nullptr) ShowWindow(app.OverlayWnd, SW_HIDE);
   KillTimer(app.MainWnd, kRescanTimer);
   KillTimer(app.MainWnd, kOverlayTimer);
-  // A watch task still inside a socket call when the process ends can leave Wine's teardown waiting
-  // on a lock that task held; Windows ends such threads outright, and a second's wait costs nothing.
-  stopWatch(app.Connection, Millis{1000});
+  // A task still inside a socket call when the process ends can leave Wine's teardown waiting on a
+  // lock that task held; Windows ends such threads outright, and a second's wait costs nothing.
+  stopTasks(app.Connection.State, Millis{1000});
   PostQuitMessage(0);
   return 0;
 }

@@ -15,9 +15,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   run();
-  // Search and check tasks may still run, and they are abandoned here. A normal exit would first
-  // stop them in the middle of whatever they hold (a thread library lock, the heap) and then run
-  // the shutdown callbacks that need the same locks, which can hang the exit. Everything worth
+  // A task that outlived the close's wait (stopTasks) may still run; it is abandoned here. A normal
+  // exit would first stop it in the middle of whatever it holds (a thread library lock, the heap) and
+  // then run the shutdown callbacks that need the same locks, which can hang the exit. Everything worth
   // keeping is already on disk (each log line and the record are written whole), so end at once.
   TerminateProcess(GetCurrentProcess(), 0);
   return 0;
