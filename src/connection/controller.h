@@ -71,8 +71,8 @@ struct ControllerPort {
   // verified, to `offer` as it comes, until the listening is over or the context ends. Background
   // tasks only; must be filled like the two above.
   std::function<void(const Context&, const std::function<void(const Pair&)>& offer)> Discover;
-  // Presses reload in the window last reported in front, if it still is in front and still titled
-  // exactly `address` (the error page); true when the key was sent. UI thread.
+  // Presses reload in the window reported in front at this tick, if it is titled exactly `address`
+  // (the error page); true when the key was sent. UI thread, from watchRegister.
   std::function<bool(const std::string& address)> ReloadErrorPage;
   // Asks every top-level window titled exactly `address` (an old error page) to close; how many were
   // asked. UI thread.
