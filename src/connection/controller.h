@@ -59,8 +59,8 @@ struct ControllerPort {
   // records OpenedIP from the answer.
   std::function<bool(const std::string& address)> OpenApp;
   // Runs a task in the background, never on the calling thread; false when it could not be started
-  // (no thread to be had), and then the task never runs. Called on the UI thread, and on a re-check
-  // task when that task starts a search.
+  // (no thread to be had), and then the task never runs. Called only by startControllerTask, on the
+  // UI thread, and on a re-check task when that task starts a search.
   std::function<bool(std::function<void()>)> StartTask;
   // The search and the probe; findMain and verifyPC in the program, stand-ins in tests. Both must be
   // filled: an empty one ends the process with a message rather than fall back to the real network.
