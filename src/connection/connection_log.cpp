@@ -4,21 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "connection/data_folder.h"
+#include "connection/log_stamp.h"
 #include "os/files.h"
 #include "os/socket.h"
 
 std::string formatLogLine(const std::tm& localTime, std::string_view text) {
-  char stamp[64];
-  const int length = std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d ",
-                                   localTime.tm_year + 1900, localTime.tm_mon + 1, localTime.tm_mday,
-                                   localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
-  std::string line(stamp, length > 0 ? static_cast<std::size_t>(length) : 0);
+  std::string line(logStamp(localTime).view());
   line += text;
   line.push_back('\n');
   return line;

@@ -23,9 +23,13 @@
   std::abort();
 }
 
-bool answers(const ControllerPort& port, const Context& context, const std::string& address) {
+bool answersWithin(const ControllerPort& port, const Context& parent, const std::string& address,
+                   Millis limit) {
   if (!port.VerifyPC) missingPortSlot("VerifyPC");
-  return port.VerifyPC(context, address, kRegisterHttpPort);
+  const Context context = withTimeout(parent, limit);
+  const bool answered = port.VerifyPC(context, address, kRegisterHttpPort);
+  cancel(context);
+  return answered;
 }
 
 namespace {
@@ -50,8 +54,9 @@ ScanResult searchFor(const ControllerPort& port, const Context& context, const P
 // Starts the search or typed check that Scanning was set for. When no task can be had, it ends at
 // once as the result it stands for would without an answer, so Scanning is cleared and the user sees
 // the usual texts instead of a program that never searches again.
-void startScanningTask(Controller& controller, std::function<void()> task, PendingResult ifNotStarted) {
-  if (!controller.Port.StartTask(std::move(task))) finish(controller, std::move(ifNotStarted));
+void startScanningTask(Controller& controller, std::function<void(const Context& tasks)> task,
+                       PendingResult ifNotStarted) {
+  if (!startControllerTask(controller, std::move(task))) finish(controller, std::move(ifNotStarted));
 }
 
 // startScan, and a failed re-check's request for a search. `recheckedAddress` set: the re-check's
@@ -63,8 +68,9 @@ void beginSearch(Controller& controller, const std::optional<std::string>& reche
   Pair saved;
   {
     std::lock_guard lock(state.Mutex);
-    // A press during a search is dropped, not queued: the running search answers it.
-    if (state.Scanning) return;
+    // A press during a search is dropped, not queued: the running search answers it. At close
+    // nothing begins: a re-check that the close cancelled failed for that reason alone.
+    if (state.Scanning || state.Stopped) return;
     if (recheckedAddress &&
         !(state.Connected && state.Current.IP == *recheckedAddress && state.Results.empty())) {
       return;
@@ -75,8 +81,8 @@ void beginSearch(Controller& controller, const std::optional<std::string>& reche
   controller.Port.SetStatus(kStatusSearching, kDetailSearching);
   startScanningTask(
       controller,
-      [&controller, saved] {
-        const Context context = withTimeout(backgroundContext(), kSearchTimeout);
+      [&controller, saved](const Context& tasks) {
+        const Context context = withTimeout(tasks, kSearchTimeout);
         finish(controller, PendingResult{searchFor(controller.Port, context, saved), std::nullopt});
         cancel(context);
       },
@@ -172,14 +178,12 @@ void manualConnect(Controller& controller) {
   const PendingResult failed{scanResultOf(ScanOutcome::ManualFailed), kErrorFirewallHint};
   startScanningTask(
       controller,
-      [&controller, address, failed] {
-        const Context context = withTimeout(backgroundContext(), kManualCheckTimeout);
+      [&controller, address, failed](const Context& tasks) {
         // A typed connection knows no machine name; receiveStatus remembers it without one.
-        finish(controller, answers(controller.Port, context, address)
+        finish(controller, answersWithin(controller.Port, tasks, address, kManualCheckTimeout)
                                ? PendingResult{scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", address}),
                                                std::nullopt}
                                : failed);
-        cancel(context);
       },
       failed);
 }
@@ -202,10 +206,8 @@ void checkConnection(Controller& controller) {
   // The re-check is not counted in Scanning: a search or typed check may start meanwhile, and then
   // this task's own startScan is simply dropped. A register that still answers changes nothing, and
   // so does a re-check that could not start: the connection stands until a re-check says otherwise.
-  controller.Port.StartTask([&controller, address = current.IP] {
-    const Context context = withTimeout(backgroundContext(), kRecheckTimeout);
-    if (!answers(controller.Port, context, address)) beginSearch(controller, address);
-    cancel(context);
+  startControllerTask(controller, [&controller, address = current.IP](const Context& tasks) {
+    if (!answersWithin(controller.Port, tasks, address, kRecheckTimeout)) beginSearch(controller, address);
   });
 }
 

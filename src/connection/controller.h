@@ -4,6 +4,7 @@
 // layer comes through ControllerPort, filled by windows/ in the program and by recorders in tests.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -33,6 +34,12 @@ struct ConnState {
   std::string OpenedIP;               // the address the waiter application was last opened for
   bool Lost = false;                  // the last applied result had no address (never at start)
   WatchTrack Watch;                   // the watch after a loss and over the error page
+  // Every background task (search, typed check, re-check, the watch's probe and discovery) starts
+  // through startControllerTask, so the close can stop them all in one place.
+  Context Tasks = backgroundContext();  // the parent of every task's contexts, cancelled at close
+  int Running = 0;                      // tasks started and not yet ended
+  bool Stopped = false;                 // the program is closing: no task starts any more
+  std::condition_variable TaskEnded;    // notified, under Mutex, each time Running goes down
 };
 
 // What the controller needs of the window layer and of the network. Window functions are called on
@@ -52,8 +59,8 @@ struct ControllerPort {
   // records OpenedIP from the answer.
   std::function<bool(const std::string& address)> OpenApp;
   // Runs a task in the background, never on the calling thread; false when it could not be started
-  // (no thread to be had), and then the task never runs. Called on the UI thread, and on a re-check
-  // task when that task starts a search.
+  // (no thread to be had), and then the task never runs. Called only by startControllerTask, on the
+  // UI thread, and on a re-check task when that task starts a search.
   std::function<bool(std::function<void()>)> StartTask;
   // The search and the probe; findMain and verifyPC in the program, stand-ins in tests. Both must be
   // filled: an empty one ends the process with a message rather than fall back to the real network.
@@ -64,8 +71,8 @@ struct ControllerPort {
   // verified, to `offer` as it comes, until the listening is over or the context ends. Background
   // tasks only; must be filled like the two above.
   std::function<void(const Context&, const std::function<void(const Pair&)>& offer)> Discover;
-  // Presses reload in the window last reported in front, if it still is in front and still titled
-  // exactly `address` (the error page); true when the key was sent. UI thread.
+  // Presses reload in the window reported in front at this tick, if it is titled exactly `address`
+  // (the error page); true when the key was sent. UI thread, from watchRegister.
   std::function<bool(const std::string& address)> ReloadErrorPage;
   // Asks every top-level window titled exactly `address` (an old error page) to close; how many were
   // asked. UI thread.
@@ -101,9 +108,10 @@ void openApp(Controller& controller);
 // error page in front once its register answered. A lost register found again is applied through
 // the usual posted result; one log line per reload.
 void watchRegister(Controller& controller, const std::string& foregroundTitle, Clock::time_point now);
-// At close: starts no more watch tasks, cancels the running ones and waits up to `wait` for them to
-// end, so that the process does not end while one is inside a socket call.
-void stopWatch(Controller& controller, Millis wait);
+// At close: no task starts after this, the running ones are cancelled, and this waits up to `limit`
+// for them to end, so that the process does not end while one is inside a socket call. True when
+// every task ended in time; a task that ignores its cancelled context is left running.
+bool stopTasks(ConnState& state, Millis limit);
 // The address the waiter application was last opened for; empty before the first launch. For the
 // overlay, which also shows over the browser's error page, titled with just this address.
 std::string openedAddress(Controller& controller);

@@ -6,7 +6,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "connection/connection_log.h"
@@ -44,13 +43,10 @@ struct ProbeJob {
   bool ForErrorPage = false;
   bool ForLoss = false;
   Pair Saved;
-  Context Parent;
 };
 
-void runProbe(Controller& controller, const ProbeJob& job) {
-  const Context context = withTimeout(job.Parent, kRecheckTimeout);
-  const bool ok = answers(controller.Port, context, job.Address);
-  cancel(context);
+void runProbe(Controller& controller, const ProbeJob& job, const Context& tasks) {
+  const bool ok = answersWithin(controller.Port, tasks, job.Address, kRecheckTimeout);
   {
     std::lock_guard lock(controller.State.Mutex);
     ConnState& state = controller.State;
@@ -73,10 +69,7 @@ void runDiscovery(Controller& controller, const Pair& saved, const Context& pare
   bool settled = false;
   port.Discover(listening, [&](const Pair& offer) {
     if (settled || done(listening) || !tried.insert(offer.IP).second) return;
-    const Context probing = withTimeout(parent, kRecheckTimeout);
-    const bool ok = answers(port, probing, offer.IP);
-    cancel(probing);
-    if (!ok) return;
+    if (!answersWithin(port, parent, offer.IP, kRecheckTimeout)) return;
     mergeFinding(verified, offer);
     if (!saved.Name.empty() && sameNameIgnoringCase(offer.Name, saved.Name)) {
       deliver(controller, selectRegister(verified, saved.Name));
@@ -118,7 +111,6 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
   {
     std::lock_guard lock(state.Mutex);
     WatchTrack& watch = state.Watch;
-    if (watch.Stopped) return;
     opened = state.OpenedIP;
     const bool errorPage = isErrorPageTitle(foregroundTitle, opened);
     // A reload is wanted only for the page that was in front when its register answered.
@@ -128,7 +120,6 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     probe.Address = errorPage ? opened : state.Saved.IP;
     probe.ForLoss = state.Lost && probe.Address == state.Saved.IP;
     probe.Saved = state.Saved;
-    probe.Parent = watch.Tasks;
     const WatchView view{state.Lost,          state.Scanning,          errorPage,
                          !probe.Address.empty(), watch.ProbeInFlight, watch.DiscoveryInFlight,
                          sinceStart(watch.ProbeStarted, now), sinceStart(watch.DiscoveryStarted, now)};
@@ -146,36 +137,16 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     appendLog(controller.DataFolder, "Reloaded error page " + opened);
   }
   // A task that cannot start leaves nothing in flight; the next due tick tries again.
-  if (plan.Probe && !controller.Port.StartTask([&controller, probe] { runProbe(controller, probe); })) {
+  const auto probeTask = [&controller, probe](const Context& tasks) { runProbe(controller, probe, tasks); };
+  if (plan.Probe && !startControllerTask(controller, probeTask)) {
     std::lock_guard lock(state.Mutex);
     state.Watch.ProbeInFlight = false;
   }
-  if (plan.Discover &&
-      !controller.Port.StartTask([&controller, saved = probe.Saved, parent = probe.Parent] {
-        runDiscovery(controller, saved, parent);
-      })) {
+  const auto discoveryTask = [&controller, saved = probe.Saved](const Context& tasks) {
+    runDiscovery(controller, saved, tasks);
+  };
+  if (plan.Discover && !startControllerTask(controller, discoveryTask)) {
     std::lock_guard lock(state.Mutex);
     state.Watch.DiscoveryInFlight = false;
-  }
-}
-
-void stopWatch(Controller& controller, Millis wait) {
-  ConnState& state = controller.State;
-  Context tasks;
-  {
-    std::lock_guard lock(state.Mutex);
-    state.Watch.Stopped = true;
-    tasks = state.Watch.Tasks;
-  }
-  cancel(tasks);
-  // The cancelled tasks notice within one wait slice; a bounded wait keeps a stuck one from
-  // holding up the close.
-  const Clock::time_point deadline = Clock::now() + wait;
-  while (Clock::now() < deadline) {
-    {
-      std::lock_guard lock(state.Mutex);
-      if (!state.Watch.ProbeInFlight && !state.Watch.DiscoveryInFlight) return;
-    }
-    std::this_thread::sleep_for(kCancelSlice);
   }
 }

@@ -21,8 +21,6 @@ struct WatchTrack {
   std::optional<Clock::time_point> ProbeStarted;      // never, until the first
   std::optional<Clock::time_point> DiscoveryStarted;  // never, until the first
   bool ReloadWanted = false;  // the error page's register answered: the next tick reloads it
-  bool Stopped = false;       // the program is closing: nothing more is started
-  Context Tasks = backgroundContext();  // the parent of every watch task's context, cancelled at close
 };
 
 // What the schedule looks at.

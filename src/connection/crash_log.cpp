@@ -1,23 +1,14 @@
 // The crash's log lines, written into fixed buffers.
 #include "connection/crash_log.h"
 
+#include "connection/log_stamp.h"
+
 namespace {
 
-// "YYYY-MM-DD HH:MM:SS ", as formatLogLine stamps every line.
+// A crash line opens as every log line does.
 CrashLogLine stamped(const std::tm& localTime) {
   CrashLogLine line;
-  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_year + 1900), 4);
-  line.append("-");
-  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_mon + 1), 2);
-  line.append("-");
-  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_mday), 2);
-  line.append(" ");
-  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_hour), 2);
-  line.append(":");
-  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_min), 2);
-  line.append(":");
-  line.appendDecimal(static_cast<std::uint64_t>(localTime.tm_sec), 2);
-  line.append(" ");
+  line.append(logStamp(localTime).view());
   return line;
 }
 

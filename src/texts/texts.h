@@ -1,5 +1,6 @@
-// Every Turkish text the program shows, and the names and ids by which Windows (and the tests, and
-// the installer) find its objects: one table, so a text is found, reviewed and changed in one place.
+// Every Turkish text the program shows, and the names by which Windows (and the tests, and the
+// installer) find its windows and its mutex: one table, so a text is found, reviewed and changed in
+// one place. The controls' ids belong to the window layer (windows/window_ids.h).
 // The texts are UTF-8 and are quoted byte for byte by the documentation; English log texts stay beside
 // the code that writes them.
 #pragma once
@@ -54,12 +55,7 @@ inline constexpr const char* kLabelFooter = "Masa, sipariş ve ödeme yetkileri 
 inline constexpr const char* kOverlayTitle = "VELMOR Masaüstü";
 inline constexpr const char* kOverlayButtonText = "⬅ MASAÜSTÜNE DÖN";
 
-// --- Names other programs find us by, and the controls' ids ----------------------------------------
+// --- Names other programs find us by ---------------------------------------------------------------
 inline constexpr const wchar_t* kMainWindowClass = L"VELMOR_EK_KULLANICI_WIN";
 inline constexpr const wchar_t* kInstanceMutexName = L"Local\\VELMOR_EK_KULLANICI_V2";
 inline constexpr const wchar_t* kOverlayWindowClass = L"VELMOR_EK_DESKTOP_OVERLAY";
-inline constexpr int kConnectButtonId = 101;
-inline constexpr int kOpenAppButtonId = 102;
-inline constexpr int kManualButtonId = 103;
-inline constexpr int kAddressFieldId = 104;
-inline constexpr int kOverlayButtonId = 106;

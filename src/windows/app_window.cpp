@@ -3,10 +3,8 @@
 // one-shot start-up kick, and the network comparison and settle of network_events) and the message loop.
 #include "windows/app_window.h"
 
-
-#include "connection/data_folder.h"
+#include "connection/bring_forward.h"
 #include "connection/time_limits.h"
-#include "os/files.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
 #include "windows/app_state.h"
@@ -18,7 +16,9 @@
 #include "windows/network_events.h"
 #include "windows/overlay.h"
 #include "windows/window_class.h"
+#include "windows/window_ids.h"
 #include "windows/window_text.h"
+#include "windows/window_title.h"
 
 namespace {
 
@@ -60,6 +60,18 @@ const ControlLayout kControls[] = {
     {"STATIC", kLabelFooter, 0, 30, 370, 585, 40, 0, nullptr},
 };
 
+const ForwardCalls<HWND> kForwardCalls{
+    [](HWND window) { return IsIconic(window) != FALSE; },
+    // SW_RESTORE brings a minimised window back, but it also makes a maximised one normal-sized
+    // again (ShowWindow, Microsoft documentation), so bringForward uses it only while minimised.
+    [](HWND window) { ShowWindow(window, SW_RESTORE); },
+    // While a warning box is open the main window is disabled. GetLastActivePopup: returns the
+    // most recently active pop-up owned by hWnd, or hWnd itself when it owns none or was itself
+    // the most recently active (Microsoft documentation).
+    [](HWND window) { return GetLastActivePopup(window); },
+    [](HWND window) { SetForegroundWindow(window); },
+};
+
 // True when another instance of this logon session holds the mutex; its window, if it has one yet,
 // is restored and brought forward. The first instance keeps its mutex handle, owned and open, for
 // its whole life (the system closes it at exit); if the mutex cannot be made at all we run anyway.
@@ -71,14 +83,8 @@ bool handedOverToRunningInstance() {
     closeOnCrash(mutex);  // so that a restart after a crash is not handed over to this dying instance
     return false;
   }
-  if (const HWND running = FindWindowW(kMainWindowClass, nullptr)) {
-    // SW_RESTORE brings a minimised window back, but it also makes a maximised one normal-sized
-    // again (ShowWindow, Microsoft documentation), so it is used only while the window is minimised.
-    if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
-    // While a warning box is open the main window is disabled; GetLastActivePopup gives the box (or
-    // the window itself when it owns none), which is what the user has to answer first.
-    SetForegroundWindow(GetLastActivePopup(running));
-  }
+  const HWND running = FindWindowW(kMainWindowClass, nullptr);
+  if (running != nullptr) bringForward(running, kForwardCalls);
   return true;
 }
 
@@ -119,9 +125,9 @@ LRESULT onDestroy() {
   if (app.OverlayWnd != nullptr) ShowWindow(app.OverlayWnd, SW_HIDE);
   KillTimer(app.MainWnd, kRescanTimer);
   KillTimer(app.MainWnd, kOverlayTimer);
-  // A watch task still inside a socket call when the process ends can leave Wine's teardown waiting
-  // on a lock that task held; Windows ends such threads outright, and a second's wait costs nothing.
-  stopWatch(app.Connection, Millis{1000});
+  // A task still inside a socket call when the process ends can leave Wine's teardown waiting on a
+  // lock that task held; Windows ends such threads outright, and a second's wait costs nothing.
+  stopTasks(app.Connection.State, Millis{1000});
   PostQuitMessage(0);
   return 0;
 }
@@ -138,8 +144,9 @@ LRESULT onCommand(int id) {
 LRESULT onTimer(WPARAM timer) {
   AppState& app = appState();
   if (timer == kOverlayTimer) {
-    syncDesktopOverlay();
-    watchForeground();
+    const Foreground foreground = readForeground();
+    syncDesktopOverlay(foreground);
+    watchForeground(foreground);
   } else if (timer == kNetworkPollTimer) {
     lookAtNetwork(app.MainWnd, false);
   } else if (timer == kNetworkSettleTimer) {
@@ -241,12 +248,11 @@ LRESULT CALLBACK winProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   // clang-format on
 }
 
-void run() {
+void run(const std::string& dataFolder) {
   // Windows deliver their messages on the thread that created them, so this one thread (the
   // process's first) creates both windows, runs both window procedures and the message loop.
   AppState& app = appState();
-  app.DataFolder = appFolder();
-  createDirectories(app.DataFolder);  // a failure is fine here: every write tries again
+  app.DataFolder = dataFolder;
   initController(app.Connection, app.DataFolder);
   connectControllerPort(app);
 

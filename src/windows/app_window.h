@@ -6,9 +6,10 @@
 
 #include <string>
 
-// Prepares the data folder and the remembered register, lets one instance run per logon session,
-// opens the main window and runs the message loop until the window is closed.
-void run();
+// Loads the remembered register from the data folder (made by installCrashHandler; every write makes
+// it again if it went), lets one instance run per logon session, opens the main window and runs the
+// message loop until the window is closed.
+void run(const std::string& dataFolder);
 
 // The main window procedure: only a dispatch to the on* handlers.
 LRESULT CALLBACK winProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

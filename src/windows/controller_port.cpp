@@ -6,11 +6,9 @@
 #include <thread>
 #include <utility>
 
+#include "discovery/discover_offers.h"
 #include "discovery/scan_targets.h"
 #include "discovery/search.h"
-#include "discovery/udp_find.h"
-#include "os/bounded_queue.h"
-#include "os/task_group.h"
 #include "windows/error_page.h"
 #include "windows/launcher.h"
 #include "windows/window_text.h"
@@ -19,27 +17,6 @@
 namespace {
 
 constexpr int kAddressFieldBuffer = 80;  // GetWindowTextW units: at most 79 characters are read
-
-// Offers are few (one per broadcast address and register); more than this wait for room.
-constexpr std::size_t kOfferQueue = 32;
-
-// The discovery datagram to the broadcast addresses the search uses, and none of its host
-// addresses: the watch repeats only the cheap half of the exchange. The offers are handed on as
-// they come, while udpFind still listens, so a register that answers is taken at once.
-void discoverOffers(const Context& context, const std::function<void(const Pair&)>& offer) {
-  const ScanTargets targets = networkIPs();
-  if (targets.broadcasts.empty()) return;
-  BoundedQueue<Pair> offers(kOfferQueue);
-  TaskGroup listener;
-  if (!listener.start([&] {
-        udpFind(context, targets.broadcasts, {}, offers);
-        offers.close();
-      })) {
-    return;
-  }
-  while (auto next = offers.pop()) offer(*next);
-  listener.joinAll();
-}
 
 }  // namespace
 
@@ -69,7 +46,9 @@ void connectControllerPort(AppState& app) {
     return verifyPC(context, address, httpPort);
   };
   port.Discover = [](const Context& context, const std::function<void(const Pair&)>& offer) {
-    discoverOffers(context, offer);
+    // The broadcasts the search sends to, and none of its host addresses: the watch repeats only
+    // the cheap half of the exchange.
+    discoverOffers(context, networkIPs().broadcasts, offer);
   };
   port.ReloadErrorPage = [](const std::string& address) { return reloadErrorPage(address); };
   port.CloseWindowsTitled = [](const std::string& address) { return closeWindowsTitled(address); };

@@ -32,7 +32,8 @@
 // loader lock or the heap's: the report runs on a thread of its own, made at start-up with a whole
 // stack (a stack overflow leaves the crashed thread almost none), and the crashed thread waits for
 // it only up to kReportDeadlineMs, so a report that deadlocks still ends the process. Everything the
-// report needs is prepared at start-up; the lines and names are built in fixed buffers.
+// report needs is prepared at start-up (the symbol handler by the reporter thread itself, before it
+// waits); the lines and names are built in fixed buffers.
 
 namespace {
 
@@ -95,14 +96,6 @@ void appendCrashLine(std::string_view line) {
 DWORD writeDump(const DumpName& name) {
   for (std::size_t i = 0; i < name.Length; ++i)
     crash.DumpPath[crash.DumpNameAt + i] = static_cast<wchar_t>(name.Bytes[i]);
-  // A dump needs no symbols. Wine's MiniDumpWriteDump, when the symbol handler has not been started
-  // for the process, starts it with every module loaded (fInvadeProcess), which reads the debug
-  // information of every DLL and Linux library: 24 s measured here under load, past the report's
-  // deadline. Started first without modules (a quarter second under Wine), the dump takes about a
-  // second. Not done at start-up: a healthy start should not pay for it. Windows' MiniDumpWriteDump
-  // reads no symbols either way.
-  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
-  SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
   const HANDLE file = CreateFileW(crash.DumpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
@@ -157,7 +150,20 @@ void writeReport() {
   appendCrashLine(restartLogLine(localTimeNow(), decision.Verdict, startError).view());
 }
 
+// A dump needs no symbols. Wine's MiniDumpWriteDump, when the symbol handler has not been started
+// for the process, starts it with every module loaded (fInvadeProcess), which reads the debug
+// information of every DLL and Linux library: 24 s measured here under load, past the report's
+// deadline. Started without modules (a quarter second under Wine), the dump takes about a second.
+// Done on the reporter thread before it waits, so a dying process does not pay for it and the start
+// does not wait for it. Windows' MiniDumpWriteDump reads no symbols either way. DbgHelp's functions
+// are single-threaded (SymInitialize, Microsoft documentation): only the reporter thread calls them.
+void startSymbolHandler() {
+  SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
+  SymInitializeW(GetCurrentProcess(), nullptr, FALSE);
+}
+
 DWORD WINAPI reporterThread(void*) {
+  startSymbolHandler();
   // The one wait without a deadline: a crash may come at any time or never, and the process ends
   // either way (at a crash, or by the program's own TerminateProcess).
   if (WaitForSingleObject(crash.CrashSignal, INFINITE) == WAIT_OBJECT_0) writeReport();

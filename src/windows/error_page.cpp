@@ -2,26 +2,25 @@
 // watch, the reload key, and the close of an old address's page.
 #include "windows/error_page.h"
 
+#include "connection/connection_log.h"
 #include "windows/app_state.h"
-#include "windows/window_title.h"
 
 namespace {
 
-constexpr int kTitleUnits = 256;  // as the overlay reads titles: at most 255 units
+// The foreground window and title of this overlay tick, as last reported; UI thread only.
+Foreground gReported;
 
-// The window whose title was last reported; touched on the UI thread only.
-HWND gReported = nullptr;
-
-void sendKey(WORD key) {
+// One press and release of the key; true when both went into the input stream. SendInput returns
+// how many events it inserted, fewer (zero) when the input was blocked by another thread or by UIPI
+// (SendInput, Microsoft documentation), and inserts them serially, never interspersed with other input.
+bool sendKey(WORD key) {
   INPUT keys[2] = {};
   keys[0].type = INPUT_KEYBOARD;
   keys[0].ki.wVk = key;
   keys[1].type = INPUT_KEYBOARD;
   keys[1].ki.wVk = key;
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  // SendInput inserts the events serially into the input stream of the foreground window's thread,
-  // never interspersed with other input (SendInput, Microsoft documentation).
-  SendInput(2, keys, sizeof(INPUT));
+  return SendInput(2, keys, sizeof(INPUT)) == 2;
 }
 
 struct CloseSearch {
@@ -37,21 +36,20 @@ BOOL CALLBACK closeIfTitled(HWND window, LPARAM data) {
 
 }  // namespace
 
-void watchForeground() {
-  gReported = GetForegroundWindow();
-  const std::string title = gReported != nullptr ? windowText(gReported, kTitleUnits) : std::string();
-  watchRegister(appState().Connection, title, Clock::now());
+void watchForeground(const Foreground& foreground) {
+  gReported = foreground;
+  watchRegister(appState().Connection, foreground.Title, Clock::now());
 }
 
 // F5 rather than closing the window and starting Edge again: the reload keeps the waiter's window,
 // its place and its full screen, and starts no process; closing would leave the screen empty until
-// the new window comes. The key goes wherever the input goes, so it is sent only while the page
-// seen is still the foreground window with the same title, checked right before.
+// the new window comes. The key goes wherever the input goes; it is sent within the tick that read
+// the foreground window and its title, on this thread, so the window judged is the one in front.
 bool reloadErrorPage(const std::string& address) {
-  if (gReported == nullptr || GetForegroundWindow() != gReported) return false;
-  if (windowText(gReported, kTitleUnits) != address) return false;
-  sendKey(VK_F5);
-  return true;
+  if (gReported.Window == nullptr || gReported.Title != address) return false;
+  if (sendKey(VK_F5)) return true;
+  appendLog(appState().DataFolder, "Reload key not sent to error page " + address);
+  return false;
 }
 
 int closeWindowsTitled(const std::string& address) {

@@ -4,12 +4,14 @@
 
 #include <string>
 
-// Every overlay tick: reads the foreground window's title, remembers that window and hands the
-// title to the controller's watchRegister.
-void watchForeground();
+#include "windows/window_title.h"
 
-// F5 to the window last reported, if it is still in front and still titled exactly `address`;
-// true when the key was sent.
+// Every overlay tick, with the tick's one reading of the foreground window: remembers it and hands
+// its title to the controller's watchRegister.
+void watchForeground(const Foreground& foreground);
+
+// F5 to the window reported this tick, if it is titled exactly `address`; true when the key went
+// into the input stream. A key the system did not take is logged and counts as not sent.
 bool reloadErrorPage(const std::string& address);
 
 // WM_CLOSE to every top-level window titled exactly `address`; how many were asked.

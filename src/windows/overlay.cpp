@@ -13,6 +13,7 @@
 #include "windows/app_state.h"
 #include "windows/dpi_scale.h"
 #include "windows/window_class.h"
+#include "windows/window_ids.h"
 #include "windows/window_title.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr int kOverlayWidth = 180;
 constexpr int kOverlayHeight = 44;
 constexpr int kOverlayRightGap = 594;  // from the screen's right edge to the overlay's left edge
 constexpr int kOverlayTop = 10;
-constexpr int kTitleBuffer = 256;  // GetWindowTextW units: titles longer than 255 are cut
 
 // A window class lives as long as the process, so it is registered once and reused. Registering
 // it again on every ensureDesktopOverlay would fail with "class already exists" after the first
@@ -129,16 +129,15 @@ LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void syncDesktopOverlay() {
+void syncDesktopOverlay(const Foreground& foreground) {
   const HWND overlay = appState().OverlayWnd;
   if (overlay == nullptr) return;
-  const HWND foreground = GetForegroundWindow();
   // No foreground window (a switch in progress) or the overlay itself: keep things as they are.
-  if (foreground == nullptr || foreground == overlay) return;
-  const bool shows = overlayShowsFor(windowText(foreground, kTitleBuffer), openedAddress(appState().Connection));
+  if (foreground.Window == nullptr || foreground.Window == overlay) return;
+  const bool shows = overlayShowsFor(foreground.Title, openedAddress(appState().Connection));
   if (shows) {
-    gAppWindow = foreground;
-    placeOverlay(overlay, foreground);
+    gAppWindow = foreground.Window;
+    placeOverlay(overlay, foreground.Window);
   }
   ShowWindow(overlay, shows ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "windows/window_title.h"
+
 // Creates the overlay window (hidden) unless it exists. Failures are only logged.
 void ensureDesktopOverlay();
 
@@ -12,4 +14,4 @@ LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 // Shows the overlay (without activating it) while the foreground window's title marks the waiter
 // application, hides it for any other foreground window; every 500 ms from the overlay timer.
-void syncDesktopOverlay();
+void syncDesktopOverlay(const Foreground& foreground);

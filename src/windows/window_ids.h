@@ -1,5 +1,6 @@
-// The main window's timer ids and private messages, in one place so that no two share a number.
-// (The control ids, which other programs find the controls by, are in texts/texts.h.)
+// The window layer's numbers, in one place so that no two share one: the main window's timer ids
+// and private messages, and the controls' ids, by which the window procedures and other programs
+// (the tests' driver) tell the controls apart.
 #pragma once
 
 #include <windows.h>
@@ -17,3 +18,10 @@ inline constexpr WPARAM kResultReady = 1;
 inline constexpr WPARAM kStartScanRequest = 2;
 // Posted to the main window by the system's network-notification threads (lParam and wParam 0).
 inline constexpr UINT kNetworkChangedMsg = WM_APP + 4;
+
+// The main window's controls (the labels have none), and the overlay's one button.
+inline constexpr int kConnectButtonId = 101;
+inline constexpr int kOpenAppButtonId = 102;
+inline constexpr int kManualButtonId = 103;
+inline constexpr int kAddressFieldId = 104;
+inline constexpr int kOverlayButtonId = 106;

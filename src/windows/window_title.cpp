@@ -1,4 +1,4 @@
-// GetWindowTextW into a fixed buffer, converted to UTF-8.
+// GetWindowTextW into a fixed buffer, converted to UTF-8, and the foreground window's title.
 #include "windows/window_title.h"
 
 #include <cwchar>
@@ -11,4 +11,10 @@ std::string windowText(HWND window, int units) {
   const int length = GetWindowTextW(window, buffer.data(), units);
   if (length <= 0) return {};
   return toUtf8(std::wstring_view(buffer.data(), wcsnlen(buffer.data(), static_cast<size_t>(length))));
+}
+
+Foreground readForeground() {
+  // GetForegroundWindow: NULL when no window is in front, as while the activation changes hands.
+  const HWND window = GetForegroundWindow();
+  return {window, window != nullptr ? windowText(window, kTitleUnits) : std::string()};
 }

@@ -1,10 +1,23 @@
-// Reading another window's text (a title, a field) as UTF-8: the one GetWindowTextW reader.
+// Reading another window's text (a title, a field) as UTF-8: the one GetWindowTextW reader, and the
+// foreground window with its title as each overlay tick reads them.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+// GetWindowTextW units for a window title: at most 255 are read, longer titles are cut.
+inline constexpr int kTitleUnits = 256;
+
 // The window's text as UTF-8, at most units - 1 UTF-16 units of it, up to its first NUL; empty
 // when there is none or the call fails.
 std::string windowText(HWND window, int units);
+
+// The foreground window and its title, read once per overlay tick and handed to everything the tick
+// does, so that the overlay and the watch judge the same window.
+struct Foreground {
+  HWND Window = nullptr;  // none while the activation is changing hands
+  std::string Title;      // empty without a window
+};
+
+Foreground readForeground();

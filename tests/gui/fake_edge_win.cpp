@@ -6,7 +6,6 @@
 // launch, error page, reload and close goes into msedge-events.log with the time.
 #include <windows.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -60,7 +59,10 @@ std::wstring gCommandLine;
 std::string gHost;  // of the --app URL: the error page's title
 int gPort = 80;
 HWND gWindow = nullptr;
-std::atomic<bool> gClosing{false};
+// Ends at WM_CLOSE: the poll thread's probe and its wait between looks wake at once, so the thread
+// is joined before the process exits instead of being cut off inside a socket call.
+const Context gLife = backgroundContext();
+std::thread gPoller;
 
 // "<unix ms> <pid> <event> <host>" into msedge-events.log beside the command log.
 void recordEvent(const char* event) {
@@ -83,7 +85,7 @@ void readAppUrl(const std::string& commandLine) {
 }
 
 bool registerAnswers() {
-  const Context context = withTimeout(backgroundContext(), kLoadLimit);
+  const Context context = withTimeout(gLife, kLoadLimit);
   const bool ok = verifyPC(context, gHost, gPort);
   cancel(context);
   return ok;
@@ -105,18 +107,17 @@ void reload() {
 }
 
 // With EK_FAKE_EDGE_POLL_MS: the register looked at that often on a thread of its own, the answer
-// posted to the window.
+// posted to the window, until the close.
 void startPolling() {
   wchar_t buffer[16] = {};
   const DWORD n = GetEnvironmentVariableW(L"EK_FAKE_EDGE_POLL_MS", buffer, 16);
   const int every = n > 0 && n < 16 ? _wtoi(buffer) : 0;
   if (every <= 0 || gHost.empty()) return;
-  std::thread([every] {
-    while (!gClosing.load()) {
+  gPoller = std::thread([every] {
+    do {
       PostMessageW(gWindow, kRegisterSeenMsg, registerAnswers() ? 1 : 0, 0);
-      Sleep(static_cast<DWORD>(every));
-    }
-  }).detach();
+    } while (sleepFor(gLife, Millis(every)));
+  });
 }
 
 bool isReloadKey(WPARAM key) { return key == VK_F5 || (key == 'R' && GetKeyState(VK_CONTROL) < 0); }
@@ -151,7 +152,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       recordEvent("close");
-      gClosing = true;
+      cancel(gLife);
       DestroyWindow(hwnd);
       return 0;
     case WM_DESTROY:
@@ -192,5 +193,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  if (gPoller.joinable()) gPoller.join();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "connection/pairing_record.h"
 #include "oracle.h"
 #include "scratch_folder.h"
+#include "timing_allowance.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ class ControllerTest : public ::testing::Test {
     };
     port.FindMain = [this](const Context& context, const std::string& name, const std::string& address) {
       recordCall({"find", name, address, 0, budgetOf(context), context});
+      if (Hold) Hold(context);
       return SearchAnswer(Pair{name, address});
     };
     port.VerifyPC = [this](const Context& context, const std::string& address, int portNumber) {
@@ -326,6 +329,7 @@ class ControllerTest : public ::testing::Test {
   };
   std::function<bool(const std::string& address)> Answering = [](const std::string&) { return false; };
   std::function<void()> DuringWarning;
+  std::function<void(const Context&)> Hold;  // inside the search stand-in: a search that takes its time
   std::vector<Pair> Offers;  // what the discovery stand-in hears, in order
   int StaleWindows = 0;      // how many windows the close stand-in finds titled with an address
   bool LaunchSucceeds = true;
@@ -944,6 +948,65 @@ TEST_F(ControllerTest, CheckWhileConnectedWaitsForARunningSearch) {
   checkConnection(Ctl);  // the tick, while the search runs: no re-check beside it
   EXPECT_TRUE(takeEvents().empty());
   EXPECT_EQ(queuedTasks(), 1u);
+}
+
+// At close every task is cancelled and awaited: a search that waits on its context ends at the
+// cancel, long before its own 13 s limit; afterwards nothing starts, neither a re-check nor the watch.
+TEST_F(ControllerTest, StopTasksEndsRunningTasksAndThenStartsNone) {
+  connectBySearch(kKasa);
+  takeEvents();
+  takeCalls();
+  RunAtOnce = true;
+  CheckLock = false;  // the task thread takes the lock for real
+  std::promise<void> entered;
+  Hold = [&](const Context& context) {
+    entered.set_value();
+    waitDone(context, Clock::time_point::max());
+  };
+  startScan(Ctl);
+  ASSERT_EQ(entered.get_future().wait_for(Millis(10000)), std::future_status::ready);
+
+  const int postedBefore = posts();
+  const Clock::time_point stopping = Clock::now();
+  EXPECT_TRUE(stopTasks(Ctl.State, Millis(5000)));
+  const Millis took = std::chrono::duration_cast<Millis>(Clock::now() - stopping);
+  EXPECT_LT(took.count(), within(Millis(200), Millis(800))) << "the cancel ended it, not its 13 s limit";
+  EXPECT_EQ(posts(), postedBefore + 1) << "the search had ended when stopTasks returned";
+  joinAll();
+  takeEvents();
+  takeCalls();
+
+  // Still connected (the cut-short search's result is not applied): the tick would re-check.
+  checkConnection(Ctl);
+  startScan(Ctl);
+  watchRegister(Ctl, "192.168.1.20", Clock::now());  // the opened address's error page in front
+  EXPECT_TRUE(takeEvents().empty());
+  EXPECT_TRUE(callsMade().empty());
+  std::lock_guard lock(Mutex);
+  EXPECT_TRUE(Threads.empty()) << "no task started after the close";
+}
+
+// A task that does not heed the cancel holds the close up only to the limit given.
+TEST_F(ControllerTest, StopTasksGivesUpOnATaskThatIgnoresTheCancelAtItsLimit) {
+  RunAtOnce = true;
+  CheckLock = false;
+  std::promise<void> entered;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  Hold = [&](const Context&) {
+    entered.set_value();
+    released.wait();
+  };
+  startScan(Ctl);
+  EXPECT_EQ(entered.get_future().wait_for(Millis(10000)), std::future_status::ready);
+
+  const Clock::time_point stopping = Clock::now();
+  EXPECT_FALSE(stopTasks(Ctl.State, Millis(300)));
+  const Millis took = std::chrono::duration_cast<Millis>(Clock::now() - stopping);
+  EXPECT_GE(took, Millis(300));
+  EXPECT_LT(took.count(), within(Millis(300), Millis(700)));
+  release.set_value();
+  joinAll();
 }
 
 }  // namespace

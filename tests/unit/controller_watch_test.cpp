@@ -28,7 +28,7 @@ TEST(WatchSchedule, ProbesAndDiscoversOnlyAfterALossOrOverTheErrorPage) {
   const Case cases[] = {
       {"connected, waiter page in front", {false, false, false, true, false, false, kNever, kNever}, {false, false}},
       {"connected long ago", {false, false, false, true, false, false, 60 * s, 60 * s}, {false, false}},
-      {"starting, no result yet", {false, false, false, true, false, false, kNever, kNever}, {false, false}},
+      {"starting, the first search running", {false, true, false, true, false, false, kNever, kNever}, {false, false}},
       {"lost, nothing sent yet", lost(same), {true, true}},
       {"lost while a search runs", lost([](WatchView& v) { v.Searching = true; }), {false, false}},
       {"lost without an address", lost([](WatchView& v) { v.HaveAddress = false; }), {false, true}},

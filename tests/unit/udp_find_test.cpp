@@ -1,6 +1,8 @@
-// The UDP discovery exchange on loopback: explicit targets, a responder of the test's own.
+// The UDP discovery exchange on loopback, alone and as the watch runs it: explicit targets, a
+// responder of the test's own.
 #include <gtest/gtest.h>
 
+#include "discovery/discover_offers.h"
 #include "discovery/udp_find.h"
 #include "os/socket.h"
 #include "test_helpers.h"
@@ -97,3 +99,22 @@ INSTANTIATE_TEST_SUITE_P(Timing, UdpFindLateOffer,
                                          LateOfferCase{"at_2600ms_in_the_last_wait", 1, Millis(2600), true},
                                          LateOfferCase{"at_3000ms_after_the_window", 1, Millis(3000), false}),
                          [](const auto& param) { return std::string(param.param.Name); });
+
+// The watch's round: an offer is handed on while the listening still goes on, so the watch can
+// take a register at once, and cancelling from the hand-over ends the round there.
+TEST(DiscoverOffers, HandsOffersOnAsTheyComeAndEndsWhenCancelled) {
+  UdpResponder responder({"ZENTAROK_OFFER_V1|KASA1|"});
+  const Context context = withTimeout(backgroundContext(), Millis(10000));
+  std::vector<Pair> offers;
+  const auto start = Clock::now();
+  discoverOffers(
+      context, {"127.0.0.1"},
+      [&](const Pair& offer) {
+        offers.push_back(offer);
+        cancel(context);
+      },
+      responder.port());
+  EXPECT_EQ(offers, (std::vector<Pair>{{"KASA1", "127.0.0.1"}}));
+  EXPECT_EQ(responder.DiscoveriesSeen, 1);
+  EXPECT_LT(since(start).count(), within(Millis(300), Millis(700))) << "well before the 2.5 s window ends";
+}
