@@ -60,7 +60,8 @@ void keepNewestLines(const std::string& log) {
   if (!tail) return;
   const std::size_t newline = tail->find('\n');
   tail->erase(0, newline == std::string::npos ? tail->size() : newline + 1);
-  replaceFileAtomically(log, *tail);
+  // Never waited for: the log is written on the UI thread, and a failed cut only starts the back-off.
+  replaceFileAtomically(log, *tail, HeldTarget::NoWait);
 }
 
 // Moves the log aside, or else cuts it; true when it is below the limit afterwards.
