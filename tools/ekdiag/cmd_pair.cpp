@@ -11,6 +11,7 @@
 #include "connection/time_limits.h"
 #include "discovery/address.h"
 #include "discovery/probe.h"
+#include "discovery/probe_class.h"
 #include "ekdiag.h"
 
 namespace {

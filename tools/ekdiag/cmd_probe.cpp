@@ -6,6 +6,7 @@
 
 #include "connection/time_limits.h"
 #include "discovery/probe.h"
+#include "discovery/probe_class.h"
 #include "ekdiag.h"
 
 namespace {
