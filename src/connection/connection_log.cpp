@@ -87,6 +87,10 @@ void logRefusalReportOnce(const std::string& dataFolder) {
 }
 
 void appendLog(const std::string& dataFolder, const std::string& text) {
+  appendLogAt(dataFolder, text, Clock::now());
+}
+
+void appendLogAt(const std::string& dataFolder, const std::string& text, Clock::time_point now) {
   createDirectories(dataFolder);
   const std::string log = connectionLogPath(dataFolder);
   const std::string line = formatLogLine(localNow(), text);
@@ -97,7 +101,6 @@ void appendLog(const std::string& dataFolder, const std::string& text) {
   // becomes baglanti.log.1 (replacing the older one), so about two limits' worth is kept and the
   // newest lines are always in baglanti.log. When the rename fails, the log keeps its newest lines.
   std::uint64_t size = fileSize(log).value_or(0);
-  const auto now = Clock::now();
   if (rotationDue(size, state, now)) {
     noteRotation(state, rotate(log), now);
     size = fileSize(log).value_or(0);
