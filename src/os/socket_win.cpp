@@ -1,4 +1,6 @@
 // Sockets, the Winsock backend: non-blocking sockets, select() for the waits.
+#include "os/socket_win.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -7,7 +9,6 @@
 
 #include "os/socket_address.h"
 #include "os/socket_backend.h"
-#include "os/socket_win.h"
 
 namespace sockio {
 namespace {

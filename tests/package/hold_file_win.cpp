@@ -18,7 +18,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc - next != 1 && argc - next != 2) return 2;
   const wchar_t* path = argv[next];
   const wchar_t* until = argc - next == 2 ? argv[next + 1] : nullptr;
-  HANDLE file = CreateFileW(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 1;
   std::puts("held");
   std::fflush(stdout);

@@ -210,10 +210,14 @@ TEST(WinsockBackend, RetriesWithoutTheNoInheritFlagOnlyWhenTheFlagIsRejected) {
   const struct {
     int Error;
     bool Retry;
-  } cases[] = {{WSAEINVAL, true},          {WSAENOBUFS, false},
-               {WSAEMFILE, false},         {WSAEAFNOSUPPORT, false},
-               {WSAEPROVIDERFAILEDINIT, false}, {WSANOTINITIALISED, false},
-               {WSAEINVALIDPROVIDER, false}, {0, false}};
+  } cases[] = {{WSAEINVAL, true},
+               {WSAENOBUFS, false},
+               {WSAEMFILE, false},
+               {WSAEAFNOSUPPORT, false},
+               {WSAEPROVIDERFAILEDINIT, false},
+               {WSANOTINITIALISED, false},
+               {WSAEINVALIDPROVIDER, false},
+               {0, false}};
   for (const auto& c : cases) EXPECT_EQ(sockio::retryWithoutNoInherit(c.Error), c.Retry) << c.Error;
 }
 #endif
