@@ -1,21 +1,26 @@
 ; The installer of VELMOR Ek Kullanıcı: one user, no administrator rights, Turkish pages, 64-bit.
-; Built by scripts/package: makensis -INPUTCHARSET UTF8 -DVERSION=.. -DSTAGE=.. -DICON=.. -DOUTFILE=..
-; [-DSIGN=script] [-DSUPPORT_URL=address], where STAGE holds the stripped (and signed) EkKullanici.exe,
-; ekdiag.exe and BENIOKU.txt, and SUPPORT_URL, when given, is the Apps entry's help and about link.
+; Built by scripts/package: makensis -V2 -INPUTCHARSET UTF8 -DVERSION=.. -DSTAGE=.. -DICON=..
+; -DOUTFILE=.. [-DSIGN=script] [-DSUPPORT_URL=address], where STAGE holds the stripped (and signed)
+; EkKullanici.exe and ekdiag.exe and BENIOKU.txt with CR LF lines, SIGN signs a file given to it
+; (the uninstaller, before it is packed in), and SUPPORT_URL is the Apps entry's help and about link.
 ;
 ; Silent use (/S) takes the defaults, or the options of the installation it updates; switches:
 ;   installer:   /NODESKTOP (no desktop shortcut)   /NOSTARTUP (do not start at logon)
-;                /KASA=ADDRESS (after installing, pair with the register at ADDRESS: ekdiag pair)
+;                /KASA=ADDRESS (after installing, pair with the register at ADDRESS: ekdiag pair; a
+;                failed check is noted in kurulum.log and does not change the exit code)
 ;   uninstaller: /REMOVESETTINGS (also remove the pairing record, the logs and the Edge profile)
-; The uninstaller's registered commands end in _?=INSTDIR, so that it waits for its own end (below).
+; The uninstaller's registered commands end in _?=INSTDIR: it then runs a copy of itself from the
+; temporary folder and waits for it, so that whoever started it sees it end when the removal has
+; ended (un.HandOverAndWait).
 ; Exit codes, for scripts (BENIOKU.txt and docs/troubleshooting.md list them for people):
 ;   0 done; 1 cancelled by the user; 2 a program from the install folder would not close (nothing
 ;   changed); 3 a file, shortcut or entry could not be written or removed (the installer leaves the
 ;   previous version's files as they were, or the new files with a shortcut or entry missing; the
 ;   uninstaller keeps the Apps entry and its own file while any other file stays); 4 run as SYSTEM or
 ;   elevated, which would install into the wrong profile; 5 (uninstaller) the program is removed, but
-;   some of the settings could not be. A program that was running when the work began runs again,
-;   whatever the code, unless it was removed.
+;   some of the settings could not be. A program that was running when the work began runs again
+;   however the installer ends (QUIT_WITH, and at the end of the last section), and when the
+;   uninstaller ends with 2; any other end of the uninstaller has removed it, or leaves it for a retry.
 
 Unicode true
 ; The program is 64-bit, and a 64-bit installer also runs where only 64-bit Windows programs do.
@@ -56,6 +61,10 @@ AllowSkipFiles off
 ; The technician's diagnosis: a console that runs `ekdiag doctor` and stays open until Enter.
 !define DOCTOR_SHORTCUT_NAME "VELMOR Ağ Tanılama.lnk"
 !define README_SHORTCUT_NAME "VELMOR Ek Kullanıcı - Beni Oku.lnk"
+; What each shortcut's tooltip says (the program's on the Start menu and the desktop alike).
+!define MAIN_DESCRIPTION "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar"
+!define DOCTOR_DESCRIPTION "Ana kasa bulunamıyorsa ağı tarar ve nedenini yazar"
+!define README_DESCRIPTION "Kurulum, ağ ayarları ve sorun giderme notu"
 ; How long running programs get to close before the installer gives up.
 !define CLOSE_WAIT_MS 15000
 !define CLOSE_POLL_MS 250
@@ -82,6 +91,9 @@ AllowSkipFiles off
 !define MSG_FOLDER_LEFT_NEXT "İçindekini kullanan programı kapatıp kaldırmayı yeniden çalıştırın (Uygulamalar kaydı duruyor)."
 !define MSG_SETTINGS_LEFT "Ayarların bir kısmı silinemedi (Microsoft Edge açıksa Edge profilini, WebProfile, kullanıyor olabilir):"
 !define MSG_SETTINGS_LEFT_NEXT "Edge'i kapatıp şu klasörü elle silin: ${DATA_FOLDER}"
+; The /KASA= check's notes in kurulum.log, each followed by ekdiag pair's JSON line.
+!define NOTE_PAIRED "/KASA=$Kasa: ana kasa doğrulandı ve kaydedildi"
+!define NOTE_NOT_PAIRED "/KASA=$Kasa: ana kasa doğrulanamadı (çıkış kodu $0)"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -134,6 +146,14 @@ Var CopyPhase
 Var WriteFailed
 
 ; ---- shared by the installer and the uninstaller ----
+
+; QUIT_WITH SIDE CODE: the work ends unfinished with exit code CODE, the program started again
+; first if it was running when the work began (SIDE: "" in the installer, "un." in the uninstaller).
+!macro QUIT_WITH SIDE CODE
+  Call ${SIDE}RestartIfWasRunning
+  SetErrorLevel ${CODE}
+  Quit
+!macroend
 
 !macro DEFINE_SHARED PREFIX
 ; A per-user program belongs in the profile of the user who will use it. Run as SYSTEM (a remote
@@ -277,9 +297,7 @@ Function ${PREFIX}CloseRunningPrograms
     ${EndIf}
   ${LoopUntil} $R9 >= ${CLOSE_WAIT_MS}
   MessageBox MB_RETRYCANCEL|MB_ICONSTOP "${MSG_NOT_CLOSED}" /SD IDCANCEL IDRETRY ask
-  Call ${PREFIX}RestartIfWasRunning
-  SetErrorLevel ${EXIT_NOT_CLOSED}
-  Quit
+  !insertmacro QUIT_WITH "${PREFIX}" ${EXIT_NOT_CLOSED}
 FunctionEnd
 
 ; The program, when it ran as the work began, runs again however the work ends, done or not: an
@@ -416,9 +434,7 @@ Function InstallProgramFiles
     ${GetParent} "$INSTDIR" $0
     RMDir "$0"
     MessageBox MB_OK|MB_ICONSTOP "${MSG_FILE_NOT_WRITTEN}" /SD IDOK
-    Call RestartIfWasRunning
-    SetErrorLevel ${EXIT_NOT_WRITTEN}
-    Quit
+    !insertmacro QUIT_WITH "" ${EXIT_NOT_WRITTEN}
   ${EndIf}
   !insertmacro FOR_EACH_FILE DROP_OLD
 FunctionEnd
@@ -444,11 +460,11 @@ Function WriteShortcutsAndEntry
   ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
   ClearErrors
   CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0 \
-    SW_SHOWNORMAL "" "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar"
+    SW_SHOWNORMAL "" "${MAIN_DESCRIPTION}"
   CreateShortcut "$SMPROGRAMS\${DOCTOR_SHORTCUT_NAME}" "$INSTDIR\ekdiag.exe" "doctor --pause" \
-    "$INSTDIR\ekdiag.exe" 0 SW_SHOWNORMAL "" "Ana kasa bulunamıyorsa ağı tarar ve nedenini yazar"
+    "$INSTDIR\ekdiag.exe" 0 SW_SHOWNORMAL "" "${DOCTOR_DESCRIPTION}"
   CreateShortcut "$SMPROGRAMS\${README_SHORTCUT_NAME}" "$INSTDIR\BENIOKU.txt" "" "" 0 SW_SHOWNORMAL "" \
-    "Kurulum, ağ ayarları ve sorun giderme notu"
+    "${README_DESCRIPTION}"
 
   WriteRegStr HKCU "${APPS_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${APPS_KEY}" "DisplayVersion" "${VERSION}"
@@ -504,10 +520,10 @@ Function PairWithRegister
   ; ekdiag ends its JSON line with a line feed.
   StrCpy $1 $1 -1
   ${If} $0 == 0
-    Push "/KASA=$Kasa: ana kasa doğrulandı ve kaydedildi $1"
+    Push "${NOTE_PAIRED} $1"
     Call InstallNote
   ${Else}
-    Push "/KASA=$Kasa: ana kasa doğrulanamadı (çıkış kodu $0) $1"
+    Push "${NOTE_NOT_PAIRED} $1"
     Call InstallNote
     MessageBox MB_OK|MB_ICONEXCLAMATION "${MSG_NOT_PAIRED}" /SD IDOK
   ${EndIf}
@@ -525,7 +541,7 @@ Section "Masaüstü kısayolu" SecDesktop
   SetOutPath "$LOCALAPPDATA"
   ClearErrors
   CreateShortcut "$DESKTOP\${SHORTCUT_NAME}" "$INSTDIR\${MAIN_EXE}" "" "$INSTDIR\${MAIN_EXE}" 0 \
-    SW_SHOWNORMAL "" "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar"
+    SW_SHOWNORMAL "" "${MAIN_DESCRIPTION}"
   !insertmacro NOTE_WRITE_FAILURE
 SectionEnd
 
@@ -568,9 +584,7 @@ Section "-Options and restart"
 
   ${If} $WriteFailed == 1
     MessageBox MB_OK|MB_ICONSTOP "${MSG_NOT_ALL_WRITTEN}" /SD IDOK
-    Call RestartIfWasRunning
-    SetErrorLevel ${EXIT_NOT_WRITTEN}
-    Quit
+    !insertmacro QUIT_WITH "" ${EXIT_NOT_WRITTEN}
   ${EndIf}
   Call RestartIfWasRunning
 SectionEnd

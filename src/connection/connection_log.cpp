@@ -56,7 +56,8 @@ void keepNewestLines(const std::string& log) {
   if (!tail) return;
   const std::size_t newline = tail->find('\n');
   tail->erase(0, newline == std::string::npos ? tail->size() : newline + 1);
-  replaceFileAtomically(log, *tail);
+  // Never waited for: the log is written on the UI thread, and a failed cut only starts the back-off.
+  replaceFileAtomically(log, *tail, HeldTarget::NoWait);
 }
 
 // Moves the log aside, or else cuts it; true when it is below the limit afterwards.
@@ -82,6 +83,10 @@ void logRefusalReportOnce(const std::string& dataFolder) {
 }
 
 void appendLog(const std::string& dataFolder, const std::string& text) {
+  appendLogAt(dataFolder, text, Clock::now());
+}
+
+void appendLogAt(const std::string& dataFolder, const std::string& text, Clock::time_point now) {
   createDirectories(dataFolder);
   const std::string log = connectionLogPath(dataFolder);
   const std::string line = formatLogLine(localNow(), text);
@@ -92,7 +97,6 @@ void appendLog(const std::string& dataFolder, const std::string& text) {
   // becomes baglanti.log.1 (replacing the older one), so about two limits' worth is kept and the
   // newest lines are always in baglanti.log. When the rename fails, the log keeps its newest lines.
   std::uint64_t size = fileSize(log).value_or(0);
-  const auto now = Clock::now();
   if (rotationDue(size, state, now)) {
     noteRotation(state, rotate(log), now);
     size = fileSize(log).value_or(0);

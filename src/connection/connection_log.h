@@ -39,8 +39,12 @@ bool fitsUnderHardCap(std::uint64_t size, std::size_t lineBytes);
 // one; when that rename fails (baglanti.log.1 held open by another program) the log is cut to its
 // newest lines, about half the limit, and the line appended. When neither works (baglanti.log itself
 // held), the next attempt waits (rotationBackoff) and lines beyond kLogHardCapBytes are dropped.
-// Errors are ignored: an unwritable log loses the line.
+// Neither the move nor the cut waits for a program that holds a file (the log is written on the UI
+// thread). Errors are ignored: an unwritable log loses the line.
 void appendLog(const std::string& dataFolder, const std::string& text);
+// appendLog with the rotation's back-off counted on `now` instead of the clock: a test peer steps
+// past the back-off without waiting for it.
+void appendLogAt(const std::string& dataFolder, const std::string& text, Clock::time_point now);
 
 // Once per process, as soon as a connect has been made: one line saying whether refused connects are
 // reported at once ("Network: SYN retries off: ..."), since on a Windows where they are not, a

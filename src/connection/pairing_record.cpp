@@ -197,7 +197,7 @@ bool savePair(const std::string& dataFolder, const Pair& pair) {
   // Written through a temporary file and a rename rather than in place, so that a write that fails
   // half-way leaves the previous record as it was instead of an empty or cut-short file.
   if (createDirectories(dataFolder) &&
-      replaceFileAtomically(pairingFilePath(dataFolder), serializePair(pair)))
+      replaceFileAtomically(pairingFilePath(dataFolder), serializePair(pair), HeldTarget::Wait))
     return true;
   // Seldom, and then worth knowing: the register will be searched for again at the next start.
   appendLog(dataFolder, "Pairing record could not be saved: " + pair.IP);

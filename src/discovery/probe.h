@@ -15,8 +15,8 @@ inline constexpr Millis kProbeHeaderLimit{1200};   // response headers, from the
 inline constexpr Millis kProbeOverallLimit{1800};  // the whole exchange, from the start of the connect
 inline constexpr std::size_t kProbeBodyBytes = 8192;
 
-// Where a probe failed, set at the point of failure. Code decides on this value; probeReason gives
-// the English words for ekdiag, the benchmarks and the logs of the tests.
+// Where a probe failed, set at the point of failure. Code decides on this value; probeReason
+// (probe_class.h) gives the English words for ekdiag, the benchmarks and the logs of the tests.
 enum class ProbeFailure {
   None,                   // the waiter page answered
   NotProbed,              // "not probed": the search skipped the address (an observer's placeholder)
@@ -48,14 +48,6 @@ struct ProbeOutcome {
   HttpError Response = HttpError::None;  // with BadResponse: what was wrong with the response
   NetStatus Receive = NetStatus::Ok;     // with ReceiveFailed: the socket's status
 };
-
-// True when the probe failed before any byte of a response came (no connection, or a connection
-// lost or left silent): the address may still be a register whose connection went wrong, unlike
-// one that answered with the wrong status or page.
-bool failedBeforeResponse(const ProbeOutcome& outcome);
-
-// "ok" for a passed probe, otherwise the failure's words as listed above.
-std::string probeReason(const ProbeOutcome& outcome);
 
 // Probes http://address:port/pc. The address text is parsed as typed (no trimming) and must be
 // private, otherwise nothing is sent. Bounded by the limits above and by the context.

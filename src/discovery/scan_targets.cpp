@@ -19,8 +19,13 @@ namespace {
 // come first.)
 int sweepRank(const InterfaceRecord& record) { return record.Gateways.empty() ? 1 : 0; }
 
-}  // namespace
+// A neighbour to sweep and how early (sweepRank).
+struct RankedHost {
+  int Rank = 0;
+  std::string Host;
+};
 
+// Lower rank first, each host once (at its lowest rank).
 std::vector<std::string> sweepOrder(std::vector<RankedHost> hosts) {
   // Bytewise text order inside a rank (192.168.1.10 before .2), as the sweep has always gone.
   std::sort(hosts.begin(), hosts.end(), [](const RankedHost& a, const RankedHost& b) {
@@ -33,6 +38,8 @@ std::vector<std::string> sweepOrder(std::vector<RankedHost> hosts) {
   }
   return ordered;
 }
+
+}  // namespace
 
 ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces) {
   ScanTargets targets;

@@ -13,6 +13,7 @@
 #include "discovery/address.h"
 #include "discovery/offer.h"
 #include "discovery/probe.h"
+#include "discovery/probe_class.h"
 #include "discovery/scan_targets.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"

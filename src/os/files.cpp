@@ -153,10 +153,3 @@ std::optional<std::chrono::milliseconds> replaceRetryWait(int failedTries, Repla
     return std::nullopt;
   return std::min(milliseconds(25 << (failedTries - 1)), milliseconds(250));
 }
-
-std::chrono::milliseconds replaceRetryBudget() {
-  std::chrono::milliseconds total{0};
-  for (int tries = 1; auto wait = replaceRetryWait(tries, ReplaceFailure::HeldOrDenied); ++tries)
-    total += *wait;
-  return total;
-}

@@ -49,24 +49,29 @@ inline std::optional<std::string> readWholeFile(const std::string& path) {
   return readFileTail(path, UINT64_MAX);
 }
 
+// What a replace does when another program holds the target for a moment (on Windows: open without
+// delete sharing, as an antivirus, an indexer or a backup agent holds a file it reads).
+enum class HeldTarget {
+  Wait,    // tries again a few times (replaceRetryWait), all waits under a second
+  NoWait,  // fails at once: for writers that must never stall, such as the log on the UI thread
+};
+
 // Replaces the file's content so that a failure at any step leaves the old file whole: the text goes
 // to "<path>.tmp" in the same folder (0600 on Linux, an ordinary file on Windows), is flushed to the
-// disk and then renamed over the path. A read-only target is cleared first, and a rename that a
-// briefly held target refuses is tried again (replaceRetryWait). On failure the temporary file is
-// removed and false returned.
-bool replaceFileAtomically(const std::string& path, std::string_view contents);
+// disk and then renamed over the path. A read-only target or temporary file is cleared first, and a
+// held target is waited for as `held` says. On failure the temporary file is removed and false
+// returned.
+bool replaceFileAtomically(const std::string& path, std::string_view contents, HeldTarget held);
 
 // Why a replace's final rename failed: on Windows another program holding the target without
-// delete sharing (an antivirus, an indexer, a backup agent) gives a sharing violation or access
-// denied for as long as it holds it, usually a moment.
+// delete sharing gives a sharing violation or access denied for as long as it holds it, usually a
+// moment.
 enum class ReplaceFailure { HeldOrDenied, Other };
 
 // The wait before the next try after `failedTries` failed renames (1 for the first), or nullopt when
 // no try is left. Only a held or denied target is tried again: 25 ms, doubling to at most 250 ms, all
 // waits together under one second, so that a save on the UI thread never stalls for long.
 std::optional<std::chrono::milliseconds> replaceRetryWait(int failedTries, ReplaceFailure failure);
-// The sum of every wait replaceRetryWait hands out.
-std::chrono::milliseconds replaceRetryBudget();
 
 // Appends the text at the end of the file in one write, creating the file (0600) when missing.
 bool appendToFile(const std::string& path, std::string_view text);

@@ -98,7 +98,8 @@ std::optional<std::string> readFileTail(const std::string& path, std::uint64_t m
   return contents;
 }
 
-bool replaceFileAtomically(const std::string& path, std::string_view contents) {
+// Linux replaces an open file as readily as a closed one: nobody holds a target, so `held` changes nothing.
+bool replaceFileAtomically(const std::string& path, std::string_view contents, HeldTarget) {
   const std::string temporary = path + ".tmp";
   FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (fd.Value < 0) return false;

@@ -21,21 +21,24 @@ bool writeAll(HANDLE file, std::string_view text) {
 }
 
 // A read-only or hidden file in the way refuses MOVEFILE_REPLACE_EXISTING with access denied
-// (https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-movefileexw), for good.
+// (https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-movefileexw), for good, and
+// CreateFileW's CREATE_ALWAYS over a read-only, hidden or system file fails with access denied too.
+// Once per write is enough: a program that holds the file does not set the attribute again.
 void clearAttributesInTheWay(const std::wstring& target) {
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// MoveFileExW over a target, tried again while another program holds it: a file open without
-// delete sharing cannot be replaced until it is closed
+// MoveFileExW over a target, tried again while another program holds it when `held` says Wait: a file
+// open without delete sharing cannot be replaced until it is closed
 // (https://learn.microsoft.com/windows/win32/fileio/moving-and-replacing-files).
-bool moveReplacingWithRetries(const std::wstring& from, const std::wstring& target, DWORD flags) {
+bool moveReplacing(const std::wstring& from, const std::wstring& target, DWORD flags, HeldTarget held) {
+  clearAttributesInTheWay(target);
   for (int failed = 1;; ++failed) {
-    clearAttributesInTheWay(target);
     if (MoveFileExW(from.c_str(), target.c_str(), flags | MOVEFILE_REPLACE_EXISTING)) return true;
+    if (held == HeldTarget::NoWait) return false;
     const DWORD error = GetLastError();
-    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
-    const auto wait = replaceRetryWait(failed, held ? ReplaceFailure::HeldOrDenied : ReplaceFailure::Other);
+    const bool inUse = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+    const auto wait = replaceRetryWait(failed, inUse ? ReplaceFailure::HeldOrDenied : ReplaceFailure::Other);
     if (!wait) return false;
     Sleep(static_cast<DWORD>(wait->count()));
   }
@@ -115,17 +118,17 @@ std::optional<std::string> readFileTail(const std::string& path, std::uint64_t m
   return contents;
 }
 
-bool replaceFileAtomically(const std::string& path, std::string_view contents) {
+bool replaceFileAtomically(const std::string& path, std::string_view contents, HeldTarget held) {
   const std::wstring target = toWide(path);
   const std::wstring temporary = toWide(path + ".tmp");
-  // A leftover temporary file marked read-only or hidden would refuse CREATE_ALWAYS.
-  SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+  // A temporary file left read-only or hidden by an interrupted run would refuse CREATE_ALWAYS.
+  clearAttributesInTheWay(temporary);
   ScopedHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
   const bool written = writeAll(file.Value, contents) && FlushFileBuffers(file.Value) != 0;
   // MOVEFILE_WRITE_THROUGH: return only once the rename is on the disk too.
-  if (!file.close() || !written || !moveReplacingWithRetries(temporary, target, MOVEFILE_WRITE_THROUGH)) {
+  if (!file.close() || !written || !moveReplacing(temporary, target, MOVEFILE_WRITE_THROUGH, held)) {
     DeleteFileW(temporary.c_str());
     return false;
   }
@@ -151,10 +154,9 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
 }
 
 bool renameReplacing(const std::string& from, const std::string& to) {
-  // Cleared, or the log would never rotate again. No retries: the log's rotation waits on its own.
-  const std::wstring target = toWide(to);
-  clearAttributesInTheWay(target);
-  return MoveFileExW(toWide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  // Attributes cleared, or a read-only baglanti.log.1 would stop the log's rotation for good. No
+  // waiting: the rotation has a back-off of its own.
+  return moveReplacing(toWide(from), toWide(to), 0, HeldTarget::NoWait);
 }
 
 std::tm localNow() {

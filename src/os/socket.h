@@ -68,15 +68,17 @@ bool networkStartup();
 
 // How a refused connect is reported. Windows answers a reset to the first SYN by sending the SYN
 // again and reports the refusal only after every retry was refused, a second or two later: past a
-// probe's limit, so a stopped server would read as silent. Each connect first turns those retries off.
+// probe's limit, so a stopped server would read as silent. Each connect first asks the system to
+// turn those retries off, and goes ahead whatever the answer.
 enum class RefusalReport {
   Unknown,       // no connect made yet
   AtOnce,        // the retries are off: a reset ends the connect at once
-  AfterRetries,  // the system refused to turn them off (an old Windows, Wine): a refusal may time out
+  AfterRetries,  // the system refused to turn them off (Windows 7, Wine 8): a refusal may time out
   Native,        // the system reports the first reset anyway (Linux)
 };
 
-// What the connects of this process found (the last one's outcome); the program logs it once.
+// The answer the latest connect of this process got (Unknown before the first). EkKullanici.exe
+// writes it to its log once (logRefusalReportOnce).
 RefusalReport refusalReport();
 // "refused at once", "refused only after SYN retries", ... for logs and diagnostics.
 const char* refusalReportText(RefusalReport report);

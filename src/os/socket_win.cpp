@@ -1,4 +1,6 @@
 // Sockets, the Winsock backend: non-blocking sockets, select() for the waits.
+#include "os/socket_win.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -74,11 +76,7 @@ NativeSocket openSocket(std::size_t addressBytes, int type, int protocol) {
   // Not inherited, so that a program we start (the browser) never holds one of our sockets.
   SOCKET handle =
       ::WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-  // WSA_FLAG_NO_HANDLE_INHERIT needs Windows 7 SP1; an older system rejects the flag itself with
-  // WSAEINVAL (https://learn.microsoft.com/windows/win32/api/winsock2/nf-winsock2-wsasocketw). Only
-  // then is the socket made without it: any other failure (no buffers, no provider) is no reason to
-  // hand out an inheritable socket.
-  if (handle == INVALID_SOCKET && ::WSAGetLastError() == WSAEINVAL)
+  if (handle == INVALID_SOCKET && retryWithoutNoInherit(::WSAGetLastError()))
     handle = ::WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED);
   if (handle == INVALID_SOCKET) return kNoSocket;
   if (!setNonBlocking(handle)) {
@@ -94,6 +92,10 @@ void only(fd_set& set, SOCKET socket) {
   set.fd_array[0] = socket;
 }
 }  // namespace
+
+// WSA_FLAG_NO_HANDLE_INHERIT needs Windows 7 SP1; an older system rejects the flag itself with
+// WSAEINVAL (https://learn.microsoft.com/windows/win32/api/winsock2/nf-winsock2-wsasocketw).
+bool retryWithoutNoInherit(int wsaError) { return wsaError == WSAEINVAL; }
 
 // WSAStartup once for the process, never undone: sockets may be in use until exit.
 bool startup() {

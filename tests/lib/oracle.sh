@@ -1,7 +1,8 @@
 # The tests' oracle (tests/oracle.json) as shell variables: T_<TEXT> for each of the program's texts
-# (T_MSG_NONE_FOUND, T_DETAIL_CONNECTED, ...), GUI_<ID> for each control id (GUI_MANUAL_BUTTON, ...)
-# and GUI_* for its window classes, names and layout. Each name follows the oracle's key, which is
-# the program's own name for the value.
+# (T_MSG_NONE_FOUND, T_DETAIL_CONNECTED, ...), GUI_<ID> for each control id (GUI_MANUAL_BUTTON, ...),
+# GUI_* for its window classes, names and layout, and INSTALLER_* for the installer's names and texts
+# (INSTALLER_PRODUCT, INSTALLER_NO_EDGE, INSTALLER_NOTE_PAIRED, ...). Each name follows the oracle's
+# key, which is the program's (or the installer script's) own name for the value.
 # Sourced through tests/lib/lab.sh; the values are the oracle's, read once, never the program's.
 
 oracle_load() {
@@ -9,7 +10,7 @@ oracle_load() {
   while IFS= read -r -d '' name && IFS= read -r -d '' value; do
     printf -v "$name" '%s' "$value"
   done < <("$EK_PYTHON" "$EK_LIB/json_check.py" vars "$EK_LIB/../oracle.json" \
-    'T_*=texts' GUI_MAIN=names/mainWindowClass GUI_OVERLAY=names/overlayWindowClass \
+    'T_*=texts' 'INSTALLER_*=installer' GUI_MAIN=names/mainWindowClass GUI_OVERLAY=names/overlayWindowClass \
     GUI_MUTEX=names/instanceMutexName GUI_CAPTION=names/programCaption GUI_EDGE_TITLE=names/edgeTitle \
     GUI_SCAN_STATUS_MSG=messages/scanStatusMsg 'GUI_*=controlIds' \
     GUI_SCREEN_WIDTH=screen/width GUI_SCREEN_HEIGHT=screen/height GUI_MAIN_RECT=mainWindow \

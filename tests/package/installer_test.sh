@@ -80,8 +80,8 @@ for exe in EkKullanici ekdiag; do
   out=$("${PE_READER[@]}" "$shipped/$exe.exe") || lab_fail "cannot read the resources of $exe.exe"
   expect_json "$exe.exe: version information" "$out" strings/FileVersion is "$version" \
     strings/ProductVersion is "$version" fileVersion eq "[${version//./,},0]" strings/CompanyName is VELMOR \
-    strings/ProductName is "VELMOR Ek Kullanıcı" strings/OriginalFilename is "$exe.exe" \
-    strings/LegalCopyright has "© " strings/FileDescription starts "VELMOR Ek Kullanıcı"
+    strings/ProductName is "$INSTALLER_PRODUCT" strings/OriginalFilename is "$exe.exe" \
+    strings/LegalCopyright has "© " strings/FileDescription starts "$INSTALLER_PRODUCT"
   expect_json "$exe.exe: manifest" "$out" manifest has 'level="asInvoker"' manifest has Microsoft.Windows.Common-Controls \
     manifest has 'version="6.0.0.0"' manifest has '<dpiAware' manifest has '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' \
     manifest has '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'
@@ -90,7 +90,7 @@ for exe in EkKullanici ekdiag; do
     debugLink is "$exe.exe.debug" debugSections eq '[]'
 done
 expect_json "EkKullanici.exe: description" "$("${PE_READER[@]}" "$shipped/EkKullanici.exe")" \
-  strings/FileDescription is "VELMOR Ek Kullanıcı"
+  strings/FileDescription is "$INSTALLER_PRODUCT"
 # The diagnosis shortcut shows ekdiag.exe's icon, which must not be the program's.
 [ "$("${PE_READER[@]}" "$shipped/EkKullanici.exe" | python3 -c 'import json,sys; print(json.load(sys.stdin)["iconDigest"])')" != \
   "$("${PE_READER[@]}" "$shipped/ekdiag.exe" | python3 -c 'import json,sys; print(json.load(sys.stdin)["iconDigest"])')" ] ||
@@ -114,10 +114,10 @@ PROFILE_WIN=$(sed -n 2p <<<"$folders")
 TEMP_LINUX=$(gui_unix_path "$(sed -n 3p <<<"$folders")")
 INSTALL_WIN="$GUI_LOCALAPPDATA\\Programs\\VELMOR\\EkKullanici"
 INSTALL=$(gui_unix_path "$INSTALL_WIN")
-START_MENU_LINK=$(gui_unix_path "$APPDATA_WIN\\Microsoft\\Windows\\Start Menu\\Programs")/"VELMOR Ek Kullanıcı.lnk"
-DESKTOP_LINK=$(gui_unix_path "$PROFILE_WIN\\Desktop")/"VELMOR Ek Kullanıcı.lnk"
-DOCTOR_LINK=$(dirname "$START_MENU_LINK")/"VELMOR Ağ Tanılama.lnk"
-README_LINK=$(dirname "$START_MENU_LINK")/"VELMOR Ek Kullanıcı - Beni Oku.lnk"
+START_MENU_LINK=$(gui_unix_path "$APPDATA_WIN\\Microsoft\\Windows\\Start Menu\\Programs")/$INSTALLER_SHORTCUT_NAME
+DESKTOP_LINK=$(gui_unix_path "$PROFILE_WIN\\Desktop")/$INSTALLER_SHORTCUT_NAME
+DOCTOR_LINK=$(dirname "$START_MENU_LINK")/$INSTALLER_DOCTOR_SHORTCUT_NAME
+README_LINK=$(dirname "$START_MENU_LINK")/$INSTALLER_README_SHORTCUT_NAME
 APPS_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VELMOR.EkKullanici'
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 # Task Manager's Startup tab keeps "turned off" here; Windows then skips the Run value at logon.
@@ -262,8 +262,8 @@ expect_installed() {
   # A shortcut's description, arguments and icon place are UTF-16 strings in the .lnk file.
   utf16_in() { python3 -c 'import sys; sys.exit(sys.argv[1].encode("utf-16-le") not in open(sys.argv[2], "rb").read())' "$@"; }
   utf16_in "doctor --pause" "$DOCTOR_LINK" || lab_fail "$label: the diagnosis shortcut does not run 'doctor --pause'"
-  utf16_in "Ana kasa bulunamıyorsa ağı tarar ve nedenini yazar" "$DOCTOR_LINK" &&
-    utf16_in "Ana kasayı bulur ve Garson uygulamasını Microsoft Edge'de açar" "$START_MENU_LINK" ||
+  utf16_in "$INSTALLER_DOCTOR_DESCRIPTION" "$DOCTOR_LINK" && utf16_in "$INSTALLER_MAIN_DESCRIPTION" "$START_MENU_LINK" &&
+    utf16_in "$INSTALLER_README_DESCRIPTION" "$README_LINK" ||
     lab_fail "$label: a shortcut lacks its Turkish description"
   # Its icon is ekdiag.exe's own: the program's file is named nowhere in it.
   ! utf16_in "EkKullanici.exe" "$DOCTOR_LINK" && ! grep -aq "EkKullanici.exe" "$DOCTOR_LINK" ||
@@ -276,7 +276,7 @@ expect_installed() {
   expect_json "$label: start at logon" "$(reg_values "$RUN_KEY")" VELMOR.EkKullanici is "\"$INSTALL_WIN\\EkKullanici.exe\""
   expect_json "$label: start at logon not kept off" "$(reg_values "$STARTUP_APPROVED_KEY")" "" lacks VELMOR.EkKullanici
   local exe="$INSTALL_WIN\\EkKullanici.exe" uninstaller="\"$INSTALL_WIN\\Kaldir.exe\""
-  expect_json "$label: Apps entry" "$(reg_values "$APPS_KEY")" DisplayName is "VELMOR Ek Kullanıcı" \
+  expect_json "$label: Apps entry" "$(reg_values "$APPS_KEY")" DisplayName is "$INSTALLER_PRODUCT" \
     DisplayVersion is "$version" Publisher is VELMOR DisplayIcon is "$exe,0" InstallLocation is "$INSTALL_WIN" \
     UninstallString is "$uninstaller _?=$INSTALL_WIN" QuietUninstallString is "$uninstaller /S _?=$INSTALL_WIN" \
     EstimatedSize gt 300 EstimatedSize lt 10000 NoModify eq 1 NoRepair eq 1 \
@@ -419,8 +419,8 @@ installer_pid=$LAB_LAST_PID
 # page NAME EXPECTED_TEXT: waits for the installer's page showing a text, takes its picture, presses Enter.
 page() {
   local deadline=$((SECONDS + 30))
-  until drv texts '#32770' 2>/dev/null | grep -qF "$2"; do
-    [ "$SECONDS" -lt "$deadline" ] || lab_fail "installer page $1 did not show \"$2\": $(drv texts '#32770')"
+  until drv texts "$INSTALLER_WINDOW_CLASS" 2>/dev/null | grep -qF "$2"; do
+    [ "$SECONDS" -lt "$deadline" ] || lab_fail "installer page $1 did not show \"$2\": $(drv texts "$INSTALLER_WINDOW_CLASS")"
     pause 0.3
   done
   shot "installer-$1"
@@ -463,16 +463,17 @@ mv "$edge.away" "$edge"
   lab_fail "/KASA= did not write the program's record: $(cat "$GUI_DATA/AnaKasa.json" 2>&1)"
 connected_after "with /KASA=" "$kasa_install_seconds"
 with_kasa_seconds=$LAST_SECONDS
-grep -q "Connected 192.168.1.10 Kayıtlı ana kasa bulundu" "$DATA_LINUX_LOG" ||
+grep -qF "Connected 192.168.1.10 $T_MSG_REMEMBERED_ADDRESS" "$DATA_LINUX_LOG" ||
   lab_fail "the program did not start from the paired register: $(cat "$DATA_LINUX_LOG")"
 notes=$(iconv -f UTF-16 -t UTF-8 "$INSTALL_NOTES" | tr -d '\r')
-grep -qF "$(json_get "$(cat "$EK_SOURCE_DIR/tests/oracle.json")" installer/noEdge)" <<<"$notes" ||
+grep -qF "$INSTALLER_NO_EDGE" <<<"$notes" ||
   lab_fail "no note of the missing Edge: $notes"
-grep -qF '/KASA=192.168.1.10: ana kasa doğrulandı ve kaydedildi {"address":"192.168.1.10","ok":true,"reason":"ok"}' <<<"$notes" ||
+grep -qF "${INSTALLER_NOTE_PAIRED/\$Kasa/192.168.1.10}"' {"address":"192.168.1.10","ok":true,"reason":"ok"}' <<<"$notes" ||
   lab_fail "no note of the pairing: $notes"
 # A register that does not answer: the update still succeeds, the record stays, the note says why.
 run_installer "update with a silent /KASA=" 0 /S /KASA=192.168.1.99
-grep -qF '/KASA=192.168.1.99: ana kasa doğrulanamadı (çıkış kodu 1) {"address":"192.168.1.99","ok":false,"reason":"connect timed out"}' \
+not_paired=${INSTALLER_NOTE_NOT_PAIRED/\$Kasa/192.168.1.99}
+grep -qF "${not_paired/\$0/1}"' {"address":"192.168.1.99","ok":false,"reason":"connect timed out"}' \
   <<<"$(iconv -f UTF-16 -t UTF-8 "$INSTALL_NOTES")" || lab_fail "no note of the failed pairing: $(iconv -f UTF-16 -t UTF-8 "$INSTALL_NOTES")"
 grep -q '"ip": "192.168.1.10"' "$GUI_DATA/AnaKasa.json" || lab_fail "a failed /KASA= changed the record"
 drv_ok "the program runs again after the update" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
@@ -488,7 +489,7 @@ profile_hold=$HOLD_PID
 hold "$INSTALL/ekdiag.exe"
 run_uninstaller "uninstall while ekdiag.exe and the Edge profile are held" 3 /REMOVESETTINGS
 [ "$(ls "$INSTALL" | tr '\n' ' ')" = "Kaldir.exe ekdiag.exe " ] || lab_fail "a removal that failed left: $(ls "$INSTALL")"
-expect_json "the Apps entry stays while a program file does" "$(reg_values "$APPS_KEY")" DisplayName is "VELMOR Ek Kullanıcı"
+expect_json "the Apps entry stays while a program file does" "$(reg_values "$APPS_KEY")" DisplayName is "$INSTALLER_PRODUCT"
 kill "$HOLD_PID"
 lab_await_exit 10 "$HOLD_PID"
 run_uninstaller "uninstall again while Edge holds its profile" 5 /REMOVESETTINGS

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "connection/pairing_record.h"
+#include "peer_main.h"
 
-namespace {
-
-int saverMain(const std::vector<std::string>& args) {
+int peerMain(const std::vector<std::string>& args) {
   if (args.size() != 5 && args.size() != 6) {
     std::fprintf(stderr, "usage: record_saver FOLDER NAME1 IP1 NAME2 IP2 [COUNT]\n");
     return 2;
@@ -34,18 +33,3 @@ int saverMain(const std::vector<std::string>& args) {
   std::printf("saved %lu\n", saved);
   return 0;
 }
-
-}  // namespace
-
-// Windows hands over UTF-16 arguments (and -municode picks wmain); Linux ones are UTF-8 already.
-#ifdef _WIN32
-#include "os/wide_text.h"
-
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(toUtf8(argv[i]));
-  return saverMain(args);
-}
-#else
-int main(int argc, char** argv) { return saverMain(std::vector<std::string>(argv + 1, argv + argc)); }
-#endif

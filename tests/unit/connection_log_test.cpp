@@ -15,8 +15,10 @@
 #include "connection/data_folder.h"
 #include "held_file.h"
 #include "os/socket.h"
+#include "platform_facts.h"
 #include "scratch_folder.h"
 #include "test_helpers.h"
+#include "timing_allowance.h"
 
 namespace {
 
@@ -197,8 +199,9 @@ TEST(LogRotationRules, BackOffAfterAFailureAndStopAtTheHardCap) {
 }
 
 // Neither the move nor the cut works (on Windows: baglanti.log itself held by a viewer; on both
-// systems: folders where baglanti.log.1 and the cut's temporary file go). The line is appended, the
-// next line makes no new attempt even once the way is free, and a log at the hard cap takes no more.
+// systems: folders where baglanti.log.1 and the cut's temporary file go). The line is appended at once
+// (the log is written on the UI thread: the cut does not wait for the viewer), the next line makes no
+// new attempt even once the way is free, and a log at the hard cap takes no more.
 TEST(AppendLog, AFailedRotationWaitsAndTheLogStopsAtTheHardCap) {
   constexpr std::size_t kLine = 36;  // "YYYY-MM-DD HH:MM:SS Not connected x\n"
   enum class Block { Folders, LogHeld };
@@ -224,7 +227,11 @@ TEST(AppendLog, AFailedRotationWaitsAndTheLogStopsAtTheHardCap) {
             writeBytes(joinPath(blocked, "keep"), "x");
           }
         }
+        const auto start = Clock::now();
         appendLog(folder.Path, "Not connected x");
+        // The cut reads half a megabyte and writes it back: 2-10 ms under Wine here. Waiting for
+        // the viewer as a record's save does would add over 600 ms.
+        EXPECT_LT(since(start).count(), within(Millis(100), Millis(200))) << "the line waited";
       }
       auto text = readBytes(log);
       ASSERT_TRUE(text.has_value());
@@ -256,12 +263,12 @@ TEST(LogRefusalReportOnce, OneLineOnceAConnectWasMade) {
   }
   Socket client;
   connectTcp(backgroundContext(), closed, Clock::now() + Millis(2000), client);
-  ASSERT_NE(refusalReport(), RefusalReport::Unknown);
   logRefusalReportOnce(folder.Path);
   logRefusalReportOnce(folder.Path);
   const auto text = readBytes(connectionLogPath(folder.Path));
   ASSERT_TRUE(text.has_value());
-  const std::string line = std::string(" Network: ") + refusalReportText(refusalReport()) + "\n";
+  // The sentence as this platform must give it, typed out in platform_facts.h.
+  const std::string line = std::string(" Network: ") + expectedRefusal().Sentence + "\n";
   EXPECT_EQ(text->size(), 19 + line.size()) << "one line: " << *text;
   EXPECT_EQ(text->find(line), 19u) << *text;
 }

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "held_file.h"
 #include "scratch_folder.h"
+#include "test_helpers.h"
 
 namespace {
 
@@ -106,14 +108,14 @@ TEST(ReadWholeFile, ReturnsTheExactBytes) {
 TEST(ReplaceFileAtomically, ReplacesAndCleansUp) {
   ScratchFolder folder;
   const std::string path = folder.at("record");
-  ASSERT_TRUE(replaceFileAtomically(path, "first"));
-  ASSERT_TRUE(replaceFileAtomically(path, std::string("se\0cond", 7)));
+  ASSERT_TRUE(replaceFileAtomically(path, "first", HeldTarget::Wait));
+  ASSERT_TRUE(replaceFileAtomically(path, std::string("se\0cond", 7), HeldTarget::NoWait));
   EXPECT_EQ(readBytes(path), std::string("se\0cond", 7));
   EXPECT_FALSE(std::filesystem::exists(fsPath(path + ".tmp")));
 
   // A stale temporary file from an interrupted run is simply overwritten.
   writeBytes(path + ".tmp", "stale and much longer than the new text");
-  ASSERT_TRUE(replaceFileAtomically(path, "third"));
+  ASSERT_TRUE(replaceFileAtomically(path, "third", HeldTarget::Wait));
   EXPECT_EQ(readBytes(path), "third");
   EXPECT_FALSE(std::filesystem::exists(fsPath(path + ".tmp")));
 }
@@ -123,7 +125,7 @@ TEST(ReplaceFileAtomically, AFailedRenameRemovesTheTemporaryFile) {
   const std::string path = folder.at("taken");
   std::filesystem::create_directory(fsPath(path));
   writeBytes(joinPath(path, "inside"), "x");  // a non-empty folder can be replaced by no rename
-  EXPECT_FALSE(replaceFileAtomically(path, "text"));
+  EXPECT_FALSE(replaceFileAtomically(path, "text", HeldTarget::Wait));
   EXPECT_TRUE(std::filesystem::is_directory(fsPath(path)));
   EXPECT_FALSE(std::filesystem::exists(fsPath(path + ".tmp")));
 }
@@ -136,17 +138,44 @@ TEST(ReplaceRetryWait, WaitsBrieflyOnlyForAHeldTarget) {
   EXPECT_EQ(replaceRetryWait(1, ReplaceFailure::Other), std::nullopt);
   EXPECT_EQ(replaceRetryWait(0, ReplaceFailure::HeldOrDenied), std::nullopt);
   int tries = 1;
-  while (replaceRetryWait(tries, ReplaceFailure::HeldOrDenied)) ++tries;
+  milliseconds waited{0};
+  while (const auto wait = replaceRetryWait(tries, ReplaceFailure::HeldOrDenied)) {
+    waited += *wait;
+    ++tries;
+  }
   EXPECT_GE(tries, 4) << "a few tries";
   EXPECT_LE(tries, 10);
   // Long enough for a scan of a few hundred milliseconds, short enough for a save on the UI thread.
-  EXPECT_GE(replaceRetryBudget(), milliseconds(400));
-  EXPECT_LE(replaceRetryBudget(), milliseconds(1000));
+  EXPECT_GE(waited, milliseconds(400));
+  EXPECT_LE(waited, milliseconds(1000));
+}
+
+// A target held by another program for 150 ms: a writer that waits lands once it is let go; one
+// that must never stall (the log, on the UI thread) gives up before that and leaves the target
+// whole. (Linux replaces an open file: both land.)
+TEST(ReplaceFileAtomically, WaitsForAHeldTargetOnlyWhenAsked) {
+  using std::chrono::milliseconds;
+  for (const HeldTarget held : {HeldTarget::Wait, HeldTarget::NoWait}) {
+    SCOPED_TRACE(held == HeldTarget::Wait ? "Wait" : "NoWait");
+    ScratchFolder folder;
+    const std::string path = folder.at("record");
+    writeBytes(path, "old");
+    HeldFile scanner(path);
+    const bool hindered = scanner.held() && held == HeldTarget::NoWait;
+    scanner.releaseAfter(milliseconds(150));
+    const auto start = Clock::now();
+    EXPECT_EQ(replaceFileAtomically(path, "new", held), !hindered);
+    if (hindered) {
+      EXPECT_LT(since(start).count(), 150) << "it waited for the holder";
+    }
+    EXPECT_EQ(readBytes(path), hindered ? "old" : "new");
+    EXPECT_FALSE(std::filesystem::exists(fsPath(path + ".tmp")));
+  }
 }
 
 TEST(ReplaceFileAtomically, FailsWithoutAFolder) {
   ScratchFolder folder;
-  EXPECT_FALSE(replaceFileAtomically(joinPath(folder.at("absent"), "record"), "text"));
+  EXPECT_FALSE(replaceFileAtomically(joinPath(folder.at("absent"), "record"), "text", HeldTarget::Wait));
   EXPECT_FALSE(std::filesystem::exists(fsPath(folder.at("absent"))));
 }
 

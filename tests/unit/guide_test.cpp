@@ -144,7 +144,7 @@ TEST(Guide, FileNamesExistInTheSources) {
   for (const std::string& name : named) EXPECT_NE(sources.find(name), std::string::npos) << "the guide names " << name;
 }
 
-TEST(Installer, MessagesAndWindowClassAreTheOracles) {
+TEST(Installer, NamesTextsAndWindowClassAreTheOracles) {
   const std::map<std::string, std::string> defines = scriptDefines();
   const auto value = [&](const std::string& name) {
     const auto found = defines.find(name);
@@ -162,6 +162,15 @@ TEST(Installer, MessagesAndWindowClassAreTheOracles) {
            {"MSG_FOLDER_LEFT", "folderLeft"},
            {"MSG_FOLDER_LEFT_NEXT", "folderLeftNext"},
            {"MSG_SETTINGS_LEFT", "settingsLeft"},
-           {"MSG_SETTINGS_LEFT_NEXT", "settingsLeftNext"}})
+           {"MSG_SETTINGS_LEFT_NEXT", "settingsLeftNext"},
+           {"PRODUCT", "product"},
+           {"SHORTCUT_NAME", "shortcutName"},
+           {"DOCTOR_SHORTCUT_NAME", "doctorShortcutName"},
+           {"README_SHORTCUT_NAME", "readmeShortcutName"},
+           {"MAIN_DESCRIPTION", "mainDescription"},
+           {"DOCTOR_DESCRIPTION", "doctorDescription"},
+           {"README_DESCRIPTION", "readmeDescription"},
+           {"NOTE_PAIRED", "notePaired"},
+           {"NOTE_NOT_PAIRED", "noteNotPaired"}})
     EXPECT_EQ(value(define), oracleText("installer", key)) << define;
 }

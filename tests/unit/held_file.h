@@ -2,6 +2,8 @@
 // that it can be neither renamed nor replaced (on Linux open files are replaced anyway: holds nothing).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -9,30 +11,34 @@
 #include "scratch_folder.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "os/scoped_handle_win.h"
 #endif
 
 class HeldFile {
  public:
-  explicit HeldFile(const std::string& path) {
+  explicit HeldFile(const std::string& path)
 #ifdef _WIN32
-    Handle = CreateFileW(fsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-#else
-    (void)path;
-#endif
+      : Handle(CreateFileW(fsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    // A hold that did not take would turn every case that needs it into the unhindered one.
+    const DWORD error = GetLastError();
+    if (!held()) ADD_FAILURE() << "could not hold " << path << " (error " << error << ")";
   }
+#else
+  {
+    (void)path;
+  }
+#endif
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
   ~HeldFile() {
     if (Releaser.joinable()) Releaser.join();
-    release();
   }
 
-  // True where the file is really held (Windows, and the file could be opened).
+  // True where the file is really held (Windows, until it is let go).
   bool held() const {
 #ifdef _WIN32
-    return Handle != INVALID_HANDLE_VALUE;
+    return Handle.valid();
 #else
     return false;
 #endif
@@ -42,20 +48,16 @@ class HeldFile {
   void releaseAfter(std::chrono::milliseconds delay) {
     Releaser = std::thread([this, delay] {
       std::this_thread::sleep_for(delay);
-      release();
+#ifdef _WIN32
+      Handle.close();
+#endif
     });
   }
 
  private:
-  void release() {
 #ifdef _WIN32
-    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-    Handle = INVALID_HANDLE_VALUE;
-#endif
-  }
-
-#ifdef _WIN32
-  HANDLE Handle = INVALID_HANDLE_VALUE;
+  // Closed at most once, and never when the open failed (ScopedHandle::close checks it).
+  ScopedHandle Handle;
 #endif
   std::thread Releaser;
 };

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "discovery/probe.h"
+#include "discovery/probe_class.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
 #include "test_helpers.h"

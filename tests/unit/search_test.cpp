@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "discovery/probe_class.h"
 #include "discovery/search.h"
 #include "discovery/selection.h"
 #include "os/socket.h"

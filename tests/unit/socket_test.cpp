@@ -6,13 +6,20 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform_facts.h"
 #include "test_helpers.h"
 #include "timing_allowance.h"
 
-namespace {
+#ifdef _WIN32
+#include <winsock2.h>
 
+#include "os/socket_win.h"
+#endif
+
+namespace {
 
 Clock::time_point in(int ms) { return Clock::now() + Millis(ms); }
 
@@ -66,14 +73,9 @@ TEST(TcpSocket, ConnectToAClosedPortIsRefused) {
   EXPECT_LT(since(start).count(), within(Millis(0), Millis(1000)));
 
   // The connect first asked the system to report a refusal at the first reset, and went ahead
-  // whatever the answer: Wine does not know the option, real Windows 8 and later do.
-  const RefusalReport report = refusalReport();
-#ifdef _WIN32
-  EXPECT_TRUE(report == RefusalReport::AtOnce || report == RefusalReport::AfterRetries)
-      << refusalReportText(report);
-#else
-  EXPECT_EQ(report, RefusalReport::Native) << refusalReportText(report);
-#endif
+  // whatever the answer. What each system answers is written out (platform_facts.h), so a backend
+  // that stopped asking, or asked wrongly, reads differently here.
+  EXPECT_EQ(refusalReport(), expectedRefusal().Report) << refusalReportText(refusalReport());
 }
 
 TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
@@ -183,4 +185,41 @@ TEST(UdpSocket, ReceiveWaitsForItsDeadline) {
   EXPECT_GE(since(start).count(), 295);
   EXPECT_LT(since(start).count(), within(Millis(300), Millis(500)));
 }
+#ifdef _WIN32
+// A program we start (Edge) must never hold one of our sockets, or a port would stay taken after we
+// let go of it: every kind of socket the layer makes is not inheritable.
+TEST(WinsockBackend, SocketsAreNotInheritable) {
+  const Socket listener = listenTcp(Endpoint{kLoopback, 0});
+  ASSERT_TRUE(listener.valid());
+  Socket client;
+  ASSERT_EQ(connectTcp(backgroundContext(), *localEndpoint(listener), in(2000), client), NetStatus::Ok);
+  const Socket udp = openUdp(Endpoint{kLoopback, 0});
+  ASSERT_TRUE(udp.valid());
+  const std::pair<const char*, const Socket*> sockets[] = {
+      {"listener", &listener}, {"connected", &client}, {"datagram", &udp}};
+  for (const auto& [what, socket] : sockets) {
+    DWORD flags = 0;
+    // GetHandleInformation: HANDLE_FLAG_INHERIT set when child processes inherit the handle.
+    ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(socket->native()), &flags)) << what;
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u) << what;
+  }
+}
+
+// Only a system that rejects the flag itself (WSAEINVAL) gets a socket made without it.
+TEST(WinsockBackend, RetriesWithoutTheNoInheritFlagOnlyWhenTheFlagIsRejected) {
+  const struct {
+    int Error;
+    bool Retry;
+  } cases[] = {{WSAEINVAL, true},
+               {WSAENOBUFS, false},
+               {WSAEMFILE, false},
+               {WSAEAFNOSUPPORT, false},
+               {WSAEPROVIDERFAILEDINIT, false},
+               {WSANOTINITIALISED, false},
+               {WSAEINVALIDPROVIDER, false},
+               {0, false}};
+  for (const auto& c : cases) EXPECT_EQ(sockio::retryWithoutNoInherit(c.Error), c.Retry) << c.Error;
+}
+#endif
+
 }  // namespace

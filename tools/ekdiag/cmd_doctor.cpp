@@ -32,7 +32,7 @@ std::string notepadText(const std::string& text) {
 bool saveKeepingPrevious(const std::string& folder, const std::string& extension, const std::string& contents) {
   const std::string path = joinPath(folder, std::string(kReportName) + extension);
   if (readWholeFile(path)) renameReplacing(path, joinPath(folder, std::string(kReportName) + kPreviousSuffix + extension));
-  return replaceFileAtomically(path, contents);
+  return replaceFileAtomically(path, contents, HeldTarget::Wait);
 }
 
 // `text` and `json` are the report as printed; the saved text opens with the header as well.

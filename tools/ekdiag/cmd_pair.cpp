@@ -10,6 +10,7 @@
 #include "connection/pairing_record.h"
 #include "discovery/address.h"
 #include "discovery/probe.h"
+#include "discovery/probe_class.h"
 #include "ekdiag.h"
 #include "typed_check.h"
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "discovery/probe.h"
+#include "discovery/probe_class.h"
 #include "ekdiag.h"
 #include "os/context.h"
 #include "typed_check.h"
