@@ -304,6 +304,8 @@ lab_ekdiag() {
   local status=0 out
   out=$(lab_tool "$build" "$host" ekdiag "$@") || status=$?
   [ "$status" -le 1 ] || lab_fail "$build ekdiag $* exited with $status"
+  # Every command prints its JSON or report; silence means the program never got that far.
+  [ -n "$out" ] || lab_fail "$build ekdiag $* printed nothing (exit status $status)"
   printf '%s' "$out"
 }
 
