@@ -5,7 +5,7 @@
 #include <cctype>
 #include <set>
 
-#include "discovery/diagnosis.h"
+#include "doctor/diagnosis.h"
 #include "discovery/probe_class.h"
 #include "discovery/selection.h"
 #include "oracle.h"

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "discovery/selection.h"
-#include "doctor_output.h"
+#include "doctor/doctor_output.h"
 #include "doctor_record.h"
-#include "doctor_report.h"
+#include "doctor/doctor_report.h"
 #include "oracle.h"
 #include "scratch_folder.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "discovery/diagnosis.h"
+#include "doctor/diagnosis.h"
 #include "oracle.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // platform cannot ask afresh, lingering entries never.
 #include <gtest/gtest.h>
 
-#include "discovery/presence.h"
+#include "doctor/presence.h"
 
 namespace {
 NeighbourEntry entry(std::uint8_t last, NeighbourFreshness freshness) {

@@ -9,7 +9,7 @@
 
 #include "connection/data_folder.h"
 #include "discovery/address.h"
-#include "doctor_output.h"
+#include "doctor/doctor_output.h"
 #include "doctor_run.h"
 #include "ekdiag.h"
 #include "os/files.h"

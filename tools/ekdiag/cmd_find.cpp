@@ -8,6 +8,7 @@
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
 #include "discovery/search.h"
+#include "doctor/doctor_output.h"
 #include "ekdiag.h"
 
 int runFind(const Args& args) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "connection/pairing_record.h"
+#include "doctor/doctor_output.h"
 #include "ekdiag.h"
 
 int runRecord(const Args& args) {

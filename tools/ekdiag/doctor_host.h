@@ -1,7 +1,7 @@
 // The lines that open a saved report: when, which ekdiag, on which computer and system.
 #pragma once
 
-#include "doctor_report.h"
+#include "doctor/doctor_report.h"
 
 // Fills Version, ComputerName, SystemVersion and StartedAt.
 void describeHost(DoctorReport& report);

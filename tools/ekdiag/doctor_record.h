@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "doctor_report.h"
+#include "doctor/doctor_report.h"
 
 RecordFile readJsonRecord(const std::string& dataFolder);
 RecordFile readLegacyRecord(const std::string& dataFolder);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "doctor_report.h"
+#include "doctor/doctor_report.h"
 #include "os/context.h"
 
 // The longest a run can take: a typed address's check, the search's limit and the fresh address

@@ -8,8 +8,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "discovery/discovery.h"
-
 using Args = std::vector<std::string>;
 
 inline constexpr int kExitOk = 0;
@@ -29,9 +27,6 @@ int runPair(const Args& args);
 // Writes the object as one line of UTF-8 JSON on stdout, keys in the order given (invalid bytes
 // become U+FFFD).
 void printJson(const nlohmann::ordered_json& object);
-
-// {"machineName":..,"ip":..}, as every command writes a register.
-nlohmann::ordered_json pairJson(const Pair& pair);
 
 // Writes the sentence on stderr and returns kExitUsage.
 int usageError(const std::string& sentence);

@@ -1,6 +1,6 @@
 // The presence rule. A lingering entry (stale, delay, probe) proves nothing: the doctor's own SYN
 // turns a stale entry into delay, and the host may have left a minute ago.
-#include "discovery/presence.h"
+#include "doctor/presence.h"
 
 #include <algorithm>
 

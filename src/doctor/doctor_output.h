@@ -7,7 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "doctor_report.h"
+#include "doctor/doctor_report.h"
 #include "texts/language.h"
 
 // The report, verdict first, then the details.
@@ -17,3 +17,6 @@ std::string doctorText(const DoctorReport& report, Language language);
 std::string doctorHeader(const DoctorReport& report, Language language);
 
 nlohmann::ordered_json doctorJson(const DoctorReport& report);
+
+// {"machineName":..,"ip":..}, as every command writes a register.
+nlohmann::ordered_json pairJson(const Pair& pair);

@@ -2,7 +2,7 @@
 // side by side so that both always say the same. Port numbers come from their constants.
 #include <algorithm>
 
-#include "discovery/diagnosis.h"
+#include "doctor/diagnosis.h"
 #include "discovery/offer.h"
 #include "discovery/probe_class.h"
 #include "texts/texts.h"

@@ -3,8 +3,7 @@
 
 #include "discovery/probe_class.h"
 #include "discovery/sweep_rule.h"
-#include "doctor_output.h"
-#include "ekdiag.h"
+#include "doctor/doctor_output.h"
 
 namespace {
 using Json = nlohmann::ordered_json;

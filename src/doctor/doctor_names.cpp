@@ -1,5 +1,5 @@
 // The report's codes as the JSON names them: stable words for scripts and support.
-#include "doctor_report.h"
+#include "doctor/doctor_report.h"
 
 #include "discovery/selection.h"
 

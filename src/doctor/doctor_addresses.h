@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "doctor_report.h"
+#include "doctor/doctor_report.h"
 #include "os/interfaces.h"
 
 // IPv6 addresses are left out: the search never uses them.

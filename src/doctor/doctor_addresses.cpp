@@ -1,5 +1,5 @@
 // This PC's adapters and addresses for the report, each address judged by the sweep's own rule.
-#include "doctor_addresses.h"
+#include "doctor/doctor_addresses.h"
 
 #include "discovery/address.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "discovery/diagnosis.h"
+#include "doctor/diagnosis.h"
 #include "discovery/discovery.h"
-#include "discovery/presence.h"
+#include "doctor/presence.h"
 #include "discovery/probe_class.h"
 #include "discovery/scan_targets.h"
 #include "discovery/sweep_rule.h"

@@ -1,7 +1,7 @@
 // The verdict rule: decided on the probes' failure codes and the search's outcome, never on their
 // words. Every group of hosts that needs action is a finding of its own, so that one piece of evidence
 // never hides another. docs/troubleshooting.md explains each code.
-#include "discovery/diagnosis.h"
+#include "doctor/diagnosis.h"
 
 #include <algorithm>
 #include <functional>

@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "discovery/offer.h"
-#include "discovery/presence.h"
+#include "doctor/presence.h"
 #include "discovery/probe_class.h"
-#include "doctor_output.h"
+#include "doctor/doctor_output.h"
 #include "texts/texts.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/diagnosis.h"
+#include "doctor/diagnosis.h"
 #include "os/neighbours.h"
 
 // What a run's presence evidence was, in the same words as a host's.
