@@ -51,7 +51,7 @@ ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces) {
     for (const auto& entry : record.Addresses) {
       if (sweepSkipOf(record, entry) != SweepSkip::None) continue;
       const auto address = ipv4Of(entry.Address);
-      const Ipv4Bytes mask{entry.Mask.Bytes[0], entry.Mask.Bytes[1], entry.Mask.Bytes[2], entry.Mask.Bytes[3]};
+      const Ipv4Bytes mask = *ipv4MaskOf(entry);  // a swept address has one (sweepSkipOf)
 
       Ipv4Bytes broadcast{};
       for (std::size_t i = 0; i < 4; ++i) {
@@ -71,6 +71,12 @@ ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces) {
 
   targets.hosts = sweepOrder(std::move(hosts));
   return targets;
+}
+
+std::optional<Ipv4Bytes> ipv4MaskOf(const InterfaceAddress& entry) {
+  const auto& b = entry.Mask.Bytes;
+  if (b.size() != 4) return std::nullopt;
+  return Ipv4Bytes{b[0], b[1], b[2], b[3]};
 }
 
 ScanTargets networkIPs() { return scanTargetsFrom(listInterfaces()); }

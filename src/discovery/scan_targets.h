@@ -2,10 +2,12 @@
 // computed from this computer's network interfaces.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "os/interfaces.h"
+#include "os/ip_address.h"
 
 struct ScanTargets {
   std::vector<std::string> hosts;       // in sweep order, each once (see scanTargetsFrom)
@@ -17,6 +19,9 @@ struct ScanTargets {
 // group in text order, each host once (in its earliest group). The workers take the hosts in this
 // order, and the sweep's time limit may cut its end.
 ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces);
+
+// The address's IPv4 mask as bytes; nullopt when the system gave none of four bytes.
+std::optional<Ipv4Bytes> ipv4MaskOf(const InterfaceAddress& entry);
 
 // scanTargetsFrom over the system's own interfaces.
 ScanTargets networkIPs();

@@ -4,12 +4,14 @@
 #include "doctor/diagnosis.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <set>
 
 #include "discovery/address.h"
 #include "discovery/probe_class.h"
 #include "discovery/sweep_rule.h"
+#include "doctor/diagnosis_text.h"
 
 namespace {
 using Hosts = std::vector<const HostFinding*>;
@@ -27,6 +29,11 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 }
 
 bool isClass(const HostFinding& host, ProbeClass probeClass) { return probeClassOf(host.Outcome) == probeClass; }
+
+// 503 Service Unavailable: the server is there and says it cannot serve yet.
+bool serverStarting(const ProbeOutcome& outcome) {
+  return outcome.Failure == ProbeFailure::HttpStatus && outcome.Status == 503;
+}
 
 bool silentButPresent(const HostFinding& host) {
   return isClass(host, ProbeClass::NoAnswer) && host.Present != Presence::Unknown;
@@ -71,10 +78,15 @@ struct Evidence {
 
 // The groups of hosts that need action, most telling first.
 void groupFindings(const Evidence& evidence, std::vector<Finding>& out) {
+  const auto starting = evidence.where([](const HostFinding& h) { return serverStarting(h.Outcome); });
   const auto silent = evidence.where([&](const HostFinding& h) { return silentButPresent(h) && !evidence.proxied(h); });
   const auto refused = evidence.where([](const HostFinding& h) { return isClass(h, ProbeClass::Refused); });
   const auto broken = evidence.where([](const HostFinding& h) { return isClass(h, ProbeClass::Error) && hostAnswered(h.Outcome); });
-  const auto wrong = evidence.where([](const HostFinding& h) { return isClass(h, ProbeClass::WrongPage); });
+  const auto wrong = evidence.where(
+      [](const HostFinding& h) { return isClass(h, ProbeClass::WrongPage) && !serverStarting(h.Outcome); });
+
+  // A waiter server that is still starting answers 503: it is the register, and it needs only time.
+  if (!starting.empty()) out.push_back(finding(VerdictCode::ServerStarting, ipsOf(starting)));
 
   // A printer that refuses and a firewalled register look alike to nobody: each group means
   // something else, so both are named in one finding.
@@ -110,28 +122,95 @@ bool offNetwork(const DiagnosisInput& input) {
                       [&](const LocalNetwork& n) { return inNetwork(*bytes, n.Address, n.Mask); });
 }
 
+int prefixLength(const Ipv4Bytes& mask) {
+  int bits = 0;
+  for (auto byte : mask) bits += __builtin_popcount(byte);
+  return bits;
+}
+
+// The sweep covers an address's own /24 (scanTargetsFrom): a wider network has parts it never probes.
+constexpr int kSweptPrefix = 24;
+
+std::string networkText(const LocalNetwork& n, int bits) {
+  Ipv4Bytes base{};
+  const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t{0} << (32 - bits);
+  for (std::size_t i = 0; i < base.size(); ++i)
+    base[i] = static_cast<std::uint8_t>(n.Address[i] & (mask >> (24 - 8 * i)));
+  return ipv4Text(base) + "/" + std::to_string(bits);
+}
+
+// Which of this PC's networks holds the address; -1 for none.
+int networkIndexOf(const DiagnosisInput& input, const std::string& ip) {
+  const auto bytes = bytesOf(ip);
+  for (std::size_t i = 0; bytes && i < input.Networks.size(); ++i) {
+    if (inNetwork(*bytes, input.Networks[i].Address, input.Networks[i].Mask)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 bool cutShort(const SearchProgress& progress) {
   return progress.Probed < progress.Targets || progress.Cancelled > 0;
 }
 
 std::vector<std::string> networkTexts(const std::vector<LocalNetwork>& networks) {
   std::vector<std::string> texts;
+  for (const auto& n : networks) texts.push_back(networkText(n, prefixLength(n.Mask)));
+  return texts;
+}
+
+// This PC's networks wider than the sweep, each with the part that was swept: "192.168.0.0/23",
+// "192.168.1.0/24", ...
+std::vector<std::string> unsweptNetworks(const std::vector<LocalNetwork>& networks) {
+  std::vector<std::string> texts;
   for (const auto& n : networks) {
-    int bits = 0;
-    for (auto byte : n.Mask) bits += __builtin_popcount(byte);
-    Ipv4Bytes base{};
-    for (std::size_t i = 0; i < base.size(); ++i) base[i] = n.Address[i] & n.Mask[i];
-    texts.push_back(ipv4Text(base) + "/" + std::to_string(bits));
+    const int bits = prefixLength(n.Mask);
+    if (bits >= kSweptPrefix) continue;
+    texts.push_back(networkText(n, bits));
+    texts.push_back(networkText(n, kSweptPrefix));
   }
   return texts;
 }
 
-std::string pairText(const Pair& pair) { return pair.Name.empty() ? pair.IP : pair.IP + " (" + pair.Name + ")"; }
+// Two registers are one machine with two adapters when one hardware address answers for both, or
+// when they announce one name from two of this PC's networks (a register on two subnets). Two
+// machines under one name in one network cannot be told from a clone: they stay two.
+bool oneMachine(const DiagnosisInput& input, const Pair& a, const Pair& b) {
+  const auto hardware = [&](const std::string& ip) {
+    const auto it = input.HardwareOf.find(ip);
+    return it == input.HardwareOf.end() ? std::string() : it->second;
+  };
+  if (!hardware(a.IP).empty() && hardware(a.IP) == hardware(b.IP)) return true;
+  const int networkA = networkIndexOf(input, a.IP);
+  const int networkB = networkIndexOf(input, b.IP);
+  return !a.Name.empty() && a.Name == b.Name && networkA >= 0 && networkB >= 0 && networkA != networkB;
+}
+
+// Of one machine's addresses, the one to keep: the selected one, else the one on the network of
+// this PC's default gateway (the restaurant's own), else the first.
+std::string addressToKeep(const DiagnosisInput& input, const std::vector<Pair>& machine) {
+  for (const auto& pair : machine) {
+    if (pair.IP == input.Result.Selected.IP) return pair.IP;
+  }
+  for (const auto& pair : machine) {
+    const int network = networkIndexOf(input, pair.IP);
+    for (const auto& gateway : input.Gateways) {
+      if (network >= 0 && networkIndexOf(input, gateway) == network) return pair.IP;
+    }
+  }
+  return machine.front().IP;
+}
+
+Finding oneMachineFinding(const DiagnosisInput& input, const std::vector<Pair>& machine) {
+  std::vector<std::string> addresses;
+  for (const auto& pair : machine) addresses.push_back(pair.IP);
+  return finding(VerdictCode::OneMachineTwoAddresses, addresses, {addressToKeep(input, machine)});
+}
+
 
 std::vector<std::string> registerList(const std::vector<Pair>& found, const std::string& except = {}) {
   std::vector<std::string> items;
   for (const auto& pair : found) {
-    if (pair.IP != except) items.push_back(pairText(pair));
+    if (pair.IP != except) items.push_back(registerText(pair, Language::English));
   }
   return items;
 }
@@ -148,9 +227,41 @@ void selectedFindings(const DiagnosisInput& input, std::vector<Finding>& out) {
   if (code != VerdictCode::ConnectedByRecord && !input.RememberedIP.empty() && input.RememberedIP != selected)
     f.Others = {input.RememberedIP};
   out.push_back(f);
-  // The program picks the one with the remembered name; an old register still running is a trap.
-  auto others = registerList(result.Found, selected);
-  if (!others.empty()) out.push_back(finding(VerdictCode::SecondRegister, others, {pairText(result.Selected)}));
+  // The program picks the one with the remembered name; an old register still running is a trap,
+  // unless it is the selected register's own second adapter.
+  std::vector<Pair> machine{result.Selected};
+  std::vector<Pair> others;
+  for (const auto& pair : result.Found) {
+    if (pair.IP == selected) continue;
+    (oneMachine(input, result.Selected, pair) ? machine : others).push_back(pair);
+  }
+  if (!others.empty()) out.push_back(finding(VerdictCode::SecondRegister, registerList(others), {registerText(result.Selected, Language::English)}));
+  // Any other sender of the remembered name is a twin the search may one day take for the register.
+  std::vector<std::string> twins;
+  const std::string& name = input.RememberedName;
+  for (const auto& offer : input.Offers) {
+    const Pair& o = offer.Offer;
+    const bool known = o.IP == selected || contains(twins, o.IP) ||
+                       std::any_of(result.Found.begin(), result.Found.end(), [&](const Pair& p) { return p.IP == o.IP; }) ||
+                       std::any_of(machine.begin(), machine.end(), [&](const Pair& p) { return p.IP == o.IP; });
+    if (name.empty() || o.Name != name || known) continue;
+    if (oneMachine(input, result.Selected, o)) {
+      machine.push_back(o);
+    } else {
+      twins.push_back(o.IP);
+    }
+  }
+  if (!twins.empty()) out.push_back(finding(VerdictCode::NameTwin, twins, {selected}));
+  if (machine.size() > 1) out.push_back(oneMachineFinding(input, machine));
+  // Without its offers the program learns the register's name only from the record: after the next
+  // address change it has nothing to find it by.
+  const bool offered = std::any_of(input.Offers.begin(), input.Offers.end(),
+                                   [&](const OfferFinding& o) { return o.Offer.IP == selected; });
+  if (input.OffersHeard && !offered) out.push_back(finding(VerdictCode::OffersMissing, {selected}));
+}
+
+bool allOneMachine(const DiagnosisInput& input, const std::vector<Pair>& found) {
+  return std::all_of(found.begin() + 1, found.end(), [&](const Pair& p) { return oneMachine(input, found.front(), p); });
 }
 
 bool answeredOrPresent(const HostFinding& host) { return hostAnswered(host.Outcome) || host.Present != Presence::Unknown; }
@@ -178,14 +289,34 @@ void typedFindings(const DiagnosisInput& input, std::vector<Finding>& out) {
 void searchFindings(const DiagnosisInput& input, std::vector<Finding>& out) {
   const ScanResult& result = input.Result;
   if (!result.Selected.IP.empty()) return selectedFindings(input, out);
-  if (result.Found.size() > 1) return out.push_back(finding(VerdictCode::SeveralRegisters, registerList(result.Found)));
+  if (result.Found.size() > 1) {
+    if (allOneMachine(input, result.Found)) return out.push_back(oneMachineFinding(input, result.Found));
+    return out.push_back(finding(VerdictCode::SeveralRegisters, registerList(result.Found)));
+  }
   if (result.Outcome == ScanOutcome::NoPrivateAddress) return out.push_back(finding(VerdictCode::NoPrivateAddress));
 
-  std::vector<std::string> failedOffers;
+  // A register that announces itself is found: when its page fails, that is the one finding.
+  std::vector<std::string> startingOffers;
+  std::vector<const OfferFinding*> failedOffers;
   for (const auto& offer : input.Offers) {
-    if (!offer.Outcome.Ok && !contains(failedOffers, offer.Offer.IP)) failedOffers.push_back(offer.Offer.IP);
+    if (offer.Outcome.Ok || contains(startingOffers, offer.Offer.IP) ||
+        std::any_of(failedOffers.begin(), failedOffers.end(), [&](const OfferFinding* o) { return o->Offer.IP == offer.Offer.IP; }))
+      continue;
+    if (serverStarting(offer.Outcome)) {
+      startingOffers.push_back(offer.Offer.IP);
+    } else {
+      failedOffers.push_back(&offer);
+    }
   }
-  if (!failedOffers.empty()) return out.push_back(finding(VerdictCode::OfferPageFails, failedOffers));
+  if (!startingOffers.empty()) out.push_back(finding(VerdictCode::ServerStarting, startingOffers));
+  if (!failedOffers.empty()) {
+    std::vector<std::string> ips;
+    for (const auto* offer : failedOffers) ips.push_back(offer->Offer.IP);
+    Finding f = finding(VerdictCode::OfferPageFails, ips);
+    f.Quoted = failedOffers.front()->Outcome;
+    out.push_back(f);
+  }
+  if (!out.empty()) return;
 
   // A sweep that did not finish may have missed the register itself: what it did see is no finding.
   const bool finished = !cutShort(input.Progress);
@@ -212,6 +343,9 @@ void searchFindings(const DiagnosisInput& input, std::vector<Finding>& out) {
     if (othersSeen) out.push_back(finding(VerdictCode::RememberedOtherDevice, {remembered->IP}));
   }
   if (!finished) out.push_back(finding(VerdictCode::SearchCutShort));
+  // The register may sit in the part of a wider network that the sweep never probes.
+  const auto unswept = unsweptNetworks(input.Networks);
+  if (!unswept.empty()) out.push_back(finding(VerdictCode::NetworkPartUnswept, {}, unswept));
   if (!groupsSeen && !off && finished) {
     std::vector<std::string> gateways;
     for (const auto& host : input.Sweep) {
@@ -232,6 +366,9 @@ Verdict diagnose(const DiagnosisInput& input) {
     typedFindings(input, verdict.Findings);
   } else {
     searchFindings(input, verdict.Findings);
+    // A lookup that ran out of time without an answer: the modem's name service is silent.
+    if (input.LookupUnanswered)
+      verdict.Findings.push_back(finding(VerdictCode::NameServiceSilent, {}, {input.RememberedName}));
   }
   // Two machines with one address break every connection to it, whatever else was found.
   if (!input.DuplicateAddresses.empty())

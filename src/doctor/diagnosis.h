@@ -7,36 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
 #include "discovery/discovery.h"
 #include "discovery/probe.h"
+#include "doctor/presence.h"
 #include "os/ip_address.h"
 #include "texts/language.h"
 
-// The one vocabulary of presence: what says that a host which did not answer TCP is there at all,
-// for one host and, in a summary, for the evidence a run had. Only evidence from this run counts: a
-// neighbour entry outlives its host by up to a minute, so a fresh resolution comes first, and an
-// entry the system calls confirmed is taken only where no fresh resolution can be asked for.
-enum class Presence {
-  Unknown,      // no evidence, or evidence that proves nothing (lingering, incomplete, failed)
-  ResolvedNow,  // answered an address resolution asked for during this run
-  TableOnly,    // a confirmed neighbour entry, which may be up to a minute old
-};
-
-// One probed address: the probe's outcome, and what this run knows of the host's presence.
-struct HostFinding {
-  std::string IP;
-  ProbeOutcome Outcome;
-  Presence Present = Presence::Unknown;
-  std::string Hardware;  // the neighbour entry's hardware address, "aa:bb:..", where the table has one
-};
-
-// An offer (announced name, sender) and the probe of its sender.
-struct OfferFinding {
-  Pair Offer;
-  ProbeOutcome Outcome;
-};
-
-// One IPv4 network of this PC that the search uses.
+// One IPv4 network of this PC that the search uses. The sweep covers only the address's own /24 of
+// it, so a wider mask leaves the rest of the network to the offers alone.
 struct LocalNetwork {
   Ipv4Bytes Address{};
   Ipv4Bytes Mask{};
@@ -66,6 +46,12 @@ struct DiagnosisInput {
   std::vector<std::string> DuplicateAddresses;  // this PC's addresses another device also holds
   std::vector<LocalNetwork> Networks;       // the networks the sweep covers
   std::string RememberedIP;                 // as remembered (or typed), whether probed or not
+  std::string RememberedName;               // the record's name; empty with a typed address
+  // The hardware address of registers and offer senders, where the neighbour table has one: two
+  // addresses behind one hardware address are one machine.
+  std::map<std::string, std::string> HardwareOf;
+  bool OffersHeard = false;       // the run listened for offers (in the search's sweep, or after it)
+  bool LookupUnanswered = false;  // the name lookup returned nothing because its time ran out
   // The address was typed (ekdiag doctor --ip): Remembered is its one check as "IP İLE BAĞLAN" makes
   // it, and Result is a search of its own, reported only as what else the network shows.
   bool Typed = false;
@@ -95,12 +81,15 @@ enum class VerdictCode {
   SearchCutShort,
   OnlyGatewayAlive,
   NothingAlive,
+  ServerStarting,         // answers 503: the waiter server is still starting
+  NameServiceSilent,      // the name lookup got no answer before its time ran out
+  NetworkPartUnswept,     // this PC's network is wider than the /24 the sweep covers
+  OffersMissing,          // the register's page answers but it sends no offer
+  NameTwin,               // another machine announces the remembered name
+  OneMachineTwoAddresses, // the registers seen are one machine with two addresses
 };
 // The codes run without gaps from 0 to this one, so a loop over them all needs no list.
-inline constexpr VerdictCode kLastVerdictCode = VerdictCode::NothingAlive;
-
-// "connected-by-record", "port-filtered", ...: the code in the JSON and at the report's top.
-const char* verdictName(VerdictCode code);
+inline constexpr VerdictCode kLastVerdictCode = VerdictCode::OneMachineTwoAddresses;
 
 // One finding: the machines it is about and what its sentence quotes.
 struct Finding {
@@ -127,15 +116,3 @@ struct Verdict {
 // silent hosts that only the gateway's proxy ARP vouches for, a sweep cut short; with none of these,
 // only gateways alive or nothing alive. Gateways and this PC's own addresses are never blamed.
 Verdict diagnose(const DiagnosisInput& input);
-
-// Each finding's sentence, the cause and the next step naming the addresses, one paragraph each.
-std::vector<std::string> verdictTexts(const Verdict& verdict, const DiagnosisInput& input, Language language);
-
-// The paragraphs joined by a blank line.
-std::string verdictText(const Verdict& verdict, const DiagnosisInput& input, Language language);
-
-// "A, B and C" ("A, B ve C"), at most five addresses and then "and N more" ("ve N tane daha").
-std::string addressList(const std::vector<std::string>& addresses, Language language = Language::English);
-
-// "10.0 s" or "10,0 sn": tenths of a second as each language writes them.
-std::string secondsText(long long ms, Language language);

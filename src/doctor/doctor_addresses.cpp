@@ -2,6 +2,7 @@
 #include "doctor/doctor_addresses.h"
 
 #include "discovery/address.h"
+#include "discovery/scan_targets.h"
 
 std::vector<PcAddress> pcAddresses(const std::vector<InterfaceRecord>& interfaces) {
   std::vector<PcAddress> out;
@@ -12,9 +13,7 @@ std::vector<PcAddress> pcAddresses(const std::vector<InterfaceRecord>& interface
       if (!address) continue;
       PcAddress item;
       item.IP = ipv4Text(*address);
-      if (entry.Mask.Bytes.size() == 4) {
-        item.Mask = ipv4Text({entry.Mask.Bytes[0], entry.Mask.Bytes[1], entry.Mask.Bytes[2], entry.Mask.Bytes[3]});
-      }
+      if (const auto mask = ipv4MaskOf(entry)) item.Mask = ipv4Text(*mask);
       item.Skipped = sweepSkipOf(record, entry);
       item.State = entry.State;
       item.Adapter = record.Name;

@@ -88,7 +88,7 @@ Json sweepJson(const DoctorReport& r) {
   for (const auto& host : r.Alive)
     alive.push_back({{"ip", host.IP}, {"class", probeClassName(probeClassOf(host.Outcome))}, {"detail", aliveDetail(host)}});
   return {{"ran", r.SweepRan},
-          {"probed", r.Probed},
+          {"probed", r.Diagnosis.Progress.Probed},
           {"counts", counts},
           {"alive", alive},
           {"neighbours",
@@ -131,10 +131,10 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
           {"version", r.Version},
           {"startedAt", r.StartedAt},
           {"message", programMessage(r)},
-          {"selected", pairJson(r.Result.Selected)},
+          {"selected", pairJson(r.Diagnosis.Result.Selected)},
           {"found", [&] {
              auto found = Json::array();
-             for (const auto& pair : r.Result.Found) found.push_back(pairJson(pair));
+             for (const auto& pair : r.Diagnosis.Result.Found) found.push_back(pairJson(pair));
              return found;
            }()},
           {"thisPC", thisPcJson(r)},
@@ -150,7 +150,7 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
                for (const auto& dump : r.CrashDumps) dumps.push_back({{"name", dump.Name}, {"time", dump.When}});
                return dumps;
              }()}}},
-          {"typedIp", r.TypedIP},
+          {"typedIp", d.Typed ? d.RememberedIP : std::string()},
           {"remembered", d.Remembered ? findingJson(*d.Remembered) : Json(nullptr)},
           {"nameLookup", {{"done", r.NameLookedUp}, {"answers", names}}},
           {"sweep", sweepJson(r)},

@@ -4,12 +4,12 @@
 #include "discovery/selection.h"
 
 bool doctorSucceeded(const DoctorReport& report) {
-  if (!report.TypedIP.empty()) return report.Diagnosis.Remembered && report.Diagnosis.Remembered->Outcome.Ok;
-  return !report.Result.Selected.IP.empty();
+  if (report.Diagnosis.Typed) return report.Diagnosis.Remembered && report.Diagnosis.Remembered->Outcome.Ok;
+  return !report.Diagnosis.Result.Selected.IP.empty();
 }
 
 std::string programMessage(const DoctorReport& report) {
-  if (report.TypedIP.empty()) return report.Result.Message;
+  if (!report.Diagnosis.Typed) return report.Diagnosis.Result.Message;
   return scanMessage(doctorSucceeded(report) ? ScanOutcome::ManualConfirmed : ScanOutcome::ManualFailed);
 }
 

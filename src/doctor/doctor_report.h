@@ -9,6 +9,7 @@
 
 #include "doctor/diagnosis.h"
 #include "discovery/discovery.h"
+#include "doctor/diagnosis_text.h"
 #include "doctor/presence.h"
 #include "discovery/probe_class.h"
 #include "discovery/scan_targets.h"
@@ -85,13 +86,11 @@ struct DoctorReport {
   Pair Loaded;
   std::vector<std::string> LogTail;
   std::vector<CrashDump> CrashDumps;
-  std::string TypedIP;        // ekdiag doctor --ip: the address checked as "IP İLE BAĞLAN" checks it
   bool RememberedIgnored = false;  // the remembered address is not plain dotted IPv4: the search skips it
 
   bool NameLookedUp = false;
 
   bool SweepRan = false;
-  int Probed = 0;
   std::map<ProbeClass, int> Counts;  // every class present
   std::vector<AliveHost> Alive;
   NeighbourSummary Neighbours;
@@ -99,8 +98,9 @@ struct DoctorReport {
   std::vector<std::string> EdgeCandidates;
   std::string EdgePath;
 
-  ScanResult Result;
-  DiagnosisInput Diagnosis;   // everything the verdict was decided on
+  // Everything the verdict was decided on, the one copy of the evidence. With ekdiag doctor --ip,
+  // Typed is set and RememberedIP is the address checked as "IP İLE BAĞLAN" checks it.
+  DiagnosisInput Diagnosis;
   Verdict Conclusion;
   long long SearchMs = 0;   // findMain alone
   long long ElapsedMs = 0;  // the whole run

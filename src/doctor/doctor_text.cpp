@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "discovery/offer.h"
+#include "doctor/diagnosis_text.h"
 #include "doctor/presence.h"
 #include "discovery/probe_class.h"
 #include "doctor/doctor_output.h"
@@ -52,14 +53,6 @@ struct Writer {
     if (!current.empty()) Out << margin << current << '\n';
   }
 };
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string pairText(const Pair& pair, const Say& say) {
-  if (pair.IP.empty() && pair.Name.empty()) return say("yok", "nothing");
-  return say("ad ", "name ") + quoted(pair.Name) + say(", adres ", ", address ") +
-         (pair.IP.empty() ? say("yok", "none") : pair.IP);
-}
 
 std::string presenceText(Presence present, const Say& say) {
   switch (present) {
@@ -140,6 +133,13 @@ std::string skipText(SweepSkip skip, const Say& say) {
   return {};
 }
 
+// A swept address whose mask is wider than /24: the sweep covers only its own /24 of the network.
+std::string widerNetworkText(const PcAddress& a, const Say& say) {
+  const auto mask = parseDottedIPv4(a.Mask);
+  if (a.Skipped != SweepSkip::None || !mask || (*mask)[2] == 255) return {};
+  return say(" (ağ daha geniş: geri kalanı taranmaz)", " (the network is wider: the rest is not swept)");
+}
+
 // Only a state that is not the usual one is shown: it explains an address that carries no traffic.
 std::string addressStateText(AddressState state, const Say& say) {
   switch (state) {
@@ -170,7 +170,7 @@ void thisPc(Writer& w, const DoctorReport& r, const Say& say) {
       if (a.Adapter != adapter.Name) continue;
       const std::string mask = say("maske ", "mask ") + (a.Mask.empty() ? say("yok", "none") : a.Mask);
       anyPrivate = anyPrivate || a.Skipped == SweepSkip::None;
-      w.row("  " + a.IP, mask + ", " + skipText(a.Skipped, say) + addressStateText(a.State, say));
+      w.row("  " + a.IP, mask + ", " + skipText(a.Skipped, say) + widerNetworkText(a, say) + addressStateText(a.State, say));
     }
   }
   if (r.Addresses.empty()) w.line(say("Hiç IPv4 adresi yok.", "No IPv4 address at all."));
@@ -184,7 +184,7 @@ std::string recordState(const RecordFile& file, const Say& say) {
     case RecordState::Missing:
       return say("yok", "missing");
     case RecordState::Ok:
-      return say("tamam: ", "ok: ") + pairText(file.Holds, say);
+      return say("tamam: ", "ok: ") + registerText(file.Holds, say.Lang);
     case RecordState::Damaged:
       return say("bozuk veya boş (kullanılmıyor)", recordStateName(file.State));
     case RecordState::NoAddress:
@@ -197,7 +197,7 @@ void record(Writer& w, const DoctorReport& r, const Say& say) {
   w.section(say("Kayıt (", "Record (") + r.DataFolder + ")");
   w.row("AnaKasa.json", recordState(r.Json, say));
   w.row("AnaKasa.txt", recordState(r.Legacy, say));
-  w.row(say("Kayıtlı ana kasa", "Remembered"), pairText(r.Loaded, say));
+  w.row(say("Kayıtlı ana kasa", "Remembered"), registerText(r.Loaded, say.Lang));
   if (r.LogTail.empty()) {
     w.row("baglanti.log", say("yok veya boş", "missing or empty"));
     return;
@@ -219,7 +219,7 @@ void dumps(Writer& w, const DoctorReport& r, const Say& say) {
 
 void remembered(Writer& w, const DoctorReport& r, const Say& say) {
   const auto& d = r.Diagnosis;
-  w.section(r.TypedIP.empty() ? say("Kayıtlı ana kasa", "Remembered register") : say("Yazılan adres", "Typed address"));
+  w.section(!r.Diagnosis.Typed ? say("Kayıtlı ana kasa", "Remembered register") : say("Yazılan adres", "Typed address"));
   if (d.Remembered) {
     w.row(d.Remembered->IP, findingText(*d.Remembered, say));
   } else if (r.RememberedIgnored) {
@@ -233,7 +233,7 @@ void remembered(Writer& w, const DoctorReport& r, const Say& say) {
     w.row(say("Adres", "Address"), say("kayıtlı adres yok", "none remembered"));
   }
   if (!r.NameLookedUp) {
-    w.row(say("Ad sorgusu", "Name lookup"), r.Loaded.Name.empty() || !r.TypedIP.empty()
+    w.row(say("Ad sorgusu", "Name lookup"), r.Loaded.Name.empty() || r.Diagnosis.Typed
                                                 ? say("sorgulanacak ad yok", "no name to look up")
                                                 : say("gerekmedi", "not needed"));
     return;
@@ -251,10 +251,11 @@ std::string neighbourNote(const NeighbourSummary& n, const Say& say) {
                "The neighbour table could not be read: a silent host cannot be told from an absent one.");
   std::string states;
   for (const auto& [freshness, count] : n.UncountedBy)
-    states += (states.empty() ? " (" : ", ") + freshnessText(freshness, say) + " " + std::to_string(count);
+    states += (states.empty() ? " (" : ", ") + freshnessText(freshness, say) + ": " + std::to_string(count);
   if (!states.empty()) states += ")";
   std::string text = say(std::to_string(n.Counted) + " adres bu çalıştırmadaki kanıtla ağda sayıldı; " +
-                             std::to_string(n.Uncounted) + " adres tabloda var ama kanıt değil, sayılmadı" + states + ".",
+                             std::to_string(n.Uncounted) + " adres tabloda görünüyor ama orada bir makine olduğunu "
+                             "göstermiyor (adres çözümlemesine cevap gelmedi ya da kayıt eskimiş), sayılmadı" + states + ".",
                          std::to_string(n.Counted) + " swept addresses count as present on this run's evidence; " +
                              std::to_string(n.Uncounted) + " more are listed but prove nothing and are not counted" +
                              states + ".");
@@ -280,7 +281,7 @@ void sweep(Writer& w, const DoctorReport& r, const Say& say) {
   const Language language = say.Lang;
   if (p.RememberedMs || p.NameMs || p.SweepMs)
     w.row(say("Adımların süresi", "Step times"),
-          (r.TypedIP.empty() ? say("kayıtlı adres ", "remembered address ") : say("yazılan adres ", "typed address ")) +
+          (!r.Diagnosis.Typed ? say("kayıtlı adres ", "remembered address ") : say("yazılan adres ", "typed address ")) +
               secondsText(p.RememberedMs, language) + ", " + say("ad ", "name ") + secondsText(p.NameMs, language) +
               ", " + say("tarama ", "sweep ") + secondsText(p.SweepMs, language));
   if (!r.SweepRan) {
@@ -294,7 +295,7 @@ void sweep(Writer& w, const DoctorReport& r, const Say& say) {
     counts += (counts.empty() ? "" : ", ") + probeClassText(probeClass, language) + " " +
               std::to_string(r.Counts.at(probeClass));
   }
-  w.row(say("Denenen", "Probed"), std::to_string(r.Probed) + say(" / ", " of ") +
+  w.row(say("Denenen", "Probed"), std::to_string(r.Diagnosis.Progress.Probed) + say(" / ", " of ") +
                                       std::to_string(r.Targets.hosts.size()) + ": " + counts);
   w.row(say("Adres tablosu (ARP)", "Neighbour table"), "");
   w.paragraph(neighbourNote(r.Neighbours, say), 4);
@@ -310,7 +311,10 @@ void sweep(Writer& w, const DoctorReport& r, const Say& say) {
   for (const auto& offer : r.Diagnosis.Offers) {
     w.row(say("Duyuru ", "Offer ") + quoted(offer.Offer.Name),
           say("gönderen ", "from ") + offer.Offer.IP + say(", sayfa ", ", page ") +
-              (offer.Outcome.Ok ? say("açılıyor", "ok") : say("açılmıyor: ", "fails: ") + probeReasonText(offer.Outcome, language)));
+              (offer.Outcome.Ok                                     ? say("açılıyor", "ok")
+               : offer.Outcome.Failure == ProbeFailure::NotProbed ? say("denenmedi", "not probed")
+                                                                   : say("açılmıyor: ", "fails: ") +
+                                                                         probeReasonText(offer.Outcome, language)));
   }
 }
 
@@ -345,7 +349,7 @@ std::string doctorText(const DoctorReport& r, Language language) {
     w.paragraph(paragraphs.size() > 1 ? std::to_string(i + 1) + ") " + paragraphs[i] : paragraphs[i], 4);
   }
   w.row(say("Programın mesajı", "Program says"), quoted(programMessage(r)));
-  w.row(say("Seçilen ana kasa", "Selected"), r.Result.Selected.IP.empty() ? say("yok", "none") : pairText(r.Result.Selected, say));
+  w.row(say("Seçilen ana kasa", "Selected"), r.Diagnosis.Result.Selected.IP.empty() ? say("yok", "none") : registerText(r.Diagnosis.Result.Selected, say.Lang));
   w.row(say("Süre", "Took"), secondsText(r.ElapsedMs, language) + say(" (arama ", " (search ") +
                                  secondsText(r.SearchMs, language) + ")");
   thisPc(w, r, say);

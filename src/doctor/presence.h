@@ -7,8 +7,33 @@
 #include <string>
 #include <vector>
 
-#include "doctor/diagnosis.h"
+#include "discovery/discovery.h"
+#include "discovery/probe.h"
 #include "os/neighbours.h"
+
+// The one vocabulary of presence: what says that a host which did not answer TCP is there at all,
+// for one host and, in a summary, for the evidence a run had. Only evidence from this run counts: a
+// neighbour entry outlives its host by up to a minute, so a fresh resolution comes first, and an
+// entry the system calls confirmed is taken only where no fresh resolution can be asked for.
+enum class Presence {
+  Unknown,      // no evidence, or evidence that proves nothing (lingering, incomplete, failed)
+  ResolvedNow,  // answered an address resolution asked for during this run
+  TableOnly,    // a confirmed neighbour entry, which may be up to a minute old
+};
+
+// One probed address: the probe's outcome, and what this run knows of the host's presence.
+struct HostFinding {
+  std::string IP;
+  ProbeOutcome Outcome;
+  Presence Present = Presence::Unknown;
+  std::string Hardware;  // the neighbour entry's hardware address, "aa:bb:..", where the table has one
+};
+
+// An offer (announced name, sender) and the probe of its sender.
+struct OfferFinding {
+  Pair Offer;
+  ProbeOutcome Outcome;
+};
 
 // What a run's presence evidence was, in the same words as a host's.
 struct PresenceSummary {

@@ -37,7 +37,7 @@ set_record() {
 # the same list as the verdict sentences' table test (kEnglishWords, tests/unit/diagnosis_test.cpp).
 # The verdict codes on its first line are names for support, quoted texts are the program's own, and
 # log lines are the log's.
-DOCTOR_ENGLISH_WORDS='the|and|or|is|are|of|register|registers|refused|connection|answer|answers|answered|status|timed out|server|firewall|network|sweep|swept|skipped|address|addresses|response|page|found|missing|damaged|cancelled|probe|probes|probed|seconds|gateway|nothing|none|evidence|reachable|stale|failed|incomplete|unresolved|lingering|confirmed|wrong-page|no-answer'
+DOCTOR_ENGLISH_WORDS='the|and|or|is|are|of|register|registers|refused|connection|answer|answers|answered|status|timed out|server|firewall|network|sweep|swept|skipped|address|addresses|response|page|found|missing|damaged|cancelled|probe|probes|probed|seconds|gateway|nothing|none|evidence|reachable|stale|failed|incomplete|unresolved|lingering|confirmed|wrong-page|no-answer|selected|paired|needs|unknown|usage|takes|main'
 
 # doctor_turkish_only LABEL FILE: fails when FILE, a saved default report, holds an English word of ours.
 doctor_turkish_only() {

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "doctor/diagnosis.h"
+#include "doctor/diagnosis_text.h"
 #include "discovery/probe_class.h"
 #include "discovery/selection.h"
+#include "english_words.h"
 #include "oracle.h"
 
 namespace {
@@ -19,7 +22,7 @@ ProbeOutcome said(const std::string& reason) {
   for (int code = 1; code <= static_cast<int>(ProbeFailure::ManifestMarkerMissing); ++code) {
     candidates.push_back(ProbeOutcome{false, static_cast<ProbeFailure>(code)});
   }
-  for (int status : {301, 404, 500}) candidates.push_back(ProbeOutcome{false, ProbeFailure::HttpStatus, status});
+  for (int status : {301, 404, 500, 503}) candidates.push_back(ProbeOutcome{false, ProbeFailure::HttpStatus, status});
   for (int error = 0; error <= static_cast<int>(HttpError::Truncated); ++error) {
     candidates.push_back(ProbeOutcome{false, ProbeFailure::BadResponse, 0, static_cast<HttpError>(error)});
   }
@@ -167,6 +170,26 @@ DiagnosisInput onNetwork(DiagnosisInput in, const LocalNetwork& network) {
   in.Networks = {network};
   return in;
 }
+// The run listened for offers, and these came (their senders unprobed unless given).
+DiagnosisInput heard(DiagnosisInput in, std::vector<OfferFinding> offers = {}) {
+  in.OffersHeard = true;
+  in.Offers = std::move(offers);
+  return in;
+}
+DiagnosisInput namedInRecord(DiagnosisInput in, const std::string& name) {
+  in.RememberedName = name;
+  return in;
+}
+DiagnosisInput withHardware(DiagnosisInput in, std::map<std::string, std::string> hardware) {
+  in.HardwareOf = std::move(hardware);
+  return in;
+}
+// This PC on the restaurant's /24 and, through a second adapter, on 10.0.0.0/24.
+DiagnosisInput onTwoNetworks(DiagnosisInput in) {
+  in.Networks = {LocalNetwork{{192, 168, 1, 50}, {255, 255, 255, 0}}, LocalNetwork{{10, 0, 0, 50}, {255, 255, 255, 0}}};
+  return in;
+}
+OfferFinding announced(const Pair& offer, const std::string& reason = "not probed") { return {offer, said(reason)}; }
 
 TEST(Diagnosis, VerdictFollowsTheOutcomes) {
   const Pair kasa{"KASA", "192.168.1.20"};
@@ -187,7 +210,7 @@ TEST(Diagnosis, VerdictFollowsTheOutcomes) {
       {"offer whose page fails beats the refusing sweep",
        input(notFound(), host("192.168.1.20", "connection refused"), {}, {host("192.168.1.20", "connection refused")},
              {{kasa, said("connection refused")}, {kasa, said("connection refused")}}),
-       {"offer-page-fails"}, {"192.168.1.20 (KASA, connection refused)", "restart the waiter server"}, {}, {"192.168.1.20"}},
+       {"offer-page-fails"}, {"192.168.1.20 (KASA, connection refused)", "Start the waiter server"}, {}, {"192.168.1.20"}},
       {"an offer that passed is no fault", input(notFound(), {}, {}, quietSweep, {{kasa, said("ok")}}), {"nothing-alive"},
        {"same staff network"}},
       {"accepts but never answers", input(notFound(), host("192.168.1.20", "no response headers in time")),
@@ -325,6 +348,82 @@ TEST(Diagnosis, EveryFindingThatNeedsActionIsListed) {
   });
 }
 
+// Field cases of unstaged networks: each sentence true of what was seen, its advice in the order a
+// technician acts.
+TEST(Diagnosis, UnstagedNetworksAreToldAsTheyAre) {
+  const Pair kasa{"KASA", "192.168.1.20"};
+  const Pair twin{"KASA", "192.168.1.21"};
+  const Pair secondAdapter{"KASA", "10.0.0.20"};
+  const ScanResult bySweep = scanResultOf(ScanOutcome::PairedFound, kasa, {kasa});
+  const ScanResult byRecord = scanResultOf(ScanOutcome::RememberedAddress, kasa, {kasa});
+  DiagnosisInput silentDns = onLan(input(notFound(), host("192.168.1.20", "connect timed out")));
+  silentDns.LookupUnanswered = true;
+  expectVerdicts({
+      {"a /23 network: the register in the unswept half, its UDP blocked",
+       onNetwork(onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connection refused")})),
+                 LocalNetwork{{192, 168, 1, 50}, {255, 255, 254, 0}}),
+       {"network-part-unswept", "only-gateway-alive"},
+       {"192.168.0.0/23 (swept: only 192.168.1.0/24)", "allow inbound UDP 48240", "fixed address in the swept part"}},
+      {"a /24 network leaves nothing unswept",
+       onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.1", "connection refused")})), {"only-gateway-alive"}, {}},
+      {"a register starting up answers 503 to the sweep",
+       onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.20", "status 503")})), {"server-starting"},
+       {"192.168.1.20 answers", "HTTP 503", "Wait a minute"}, {}, {"192.168.1.20"}},
+      {"another status is another program's page",
+       onLan(input(notFound(), std::nullopt, {}, {host("192.168.1.20", "status 404")})), {"wrong-server"}, {}},
+      {"a register starting up answers 503 to its offer's probe",
+       input(notFound(), std::nullopt, {}, {}, {{kasa, said("status 503")}}), {"server-starting"}, {"still starting"}},
+      {"an announced register that accepts and stalls is starting or hung, not silent",
+       input(notFound(), std::nullopt, {}, {}, {{kasa, said("no response headers in time")}}), {"offer-page-fails"},
+       {"accepts the connection but the page does not come", "Wait a minute"}},
+      {"an announced register that refuses: start its waiter server",
+       input(notFound(), std::nullopt, {}, {}, {{kasa, said("connection refused")}}), {"offer-page-fails"},
+       {"refuses the connection", "Start the waiter server"}},
+      {"an announced register silent on TCP: look on the register first, then the firewall",
+       input(notFound(), std::nullopt, {}, {}, {{kasa, said("connect timed out")}}), {"offer-page-fails"},
+       {"does not answer on TCP 8787. First open http://127.0.0.1:8787/pc"}},
+      {"found by the sweep without an offer: the name is never learned", heard(input(bySweep)),
+       {"found-by-sweep", "offers-missing"}, {"sent no offer on UDP 48240", "allow inbound UDP 48240"}},
+      {"found by the sweep and its offer came", heard(input(bySweep), {announced(kasa, "ok")}), {"found-by-sweep"}, {}},
+      {"no offers missed when nobody listened", input(bySweep), {"found-by-sweep"}, {}},
+      {"a twin announces the register's name while the register answers",
+       namedInRecord(heard(input(byRecord), {announced(kasa), announced(twin)}), "KASA"),
+       {"connected-by-record", "name-twin"}, {"also announced by 192.168.1.21", "rename it or stop its waiter server"}},
+      {"another name from another machine is no twin",
+       namedInRecord(heard(input(byRecord), {announced(kasa), announced({"DEPO", "192.168.1.21"})}), "KASA"),
+       {"connected-by-record"}, {}},
+      {"the register's second adapter announces its name: one machine, not a twin",
+       onTwoNetworks(namedInRecord(heard(input(byRecord), {announced(kasa), announced(secondAdapter)}), "KASA")),
+       {"connected-by-record", "one-machine-two-addresses"},
+       {"192.168.1.20 and 10.0.0.20 are one machine", "The address to keep is 192.168.1.20"}},
+      {"one register on two subnets found twice: one machine, keep the gateway's network",
+       onTwoNetworks(onLan(input(scanResultOf(ScanOutcome::SeveralFound, {}, {secondAdapter, kasa})))),
+       {"one-machine-two-addresses"}, {"The address to keep is 192.168.1.20", "Type it once with \"" + manualButton() + "\""},
+       {}, {"10.0.0.20", "192.168.1.20"}},
+      {"two addresses behind one hardware address: one machine",
+       withHardware(onLan(input(scanResultOf(ScanOutcome::SeveralFound, {}, {kasa, twin}))),
+                    {{"192.168.1.20", "02:00:00:00:00:20"}, {"192.168.1.21", "02:00:00:00:00:20"}}),
+       {"one-machine-two-addresses"}, {"one machine"}},
+      {"two machines under one name on one network stay two",
+       withHardware(onLan(input(scanResultOf(ScanOutcome::SeveralFound, {}, {kasa, twin}))),
+                    {{"192.168.1.20", "02:00:00:00:00:20"}, {"192.168.1.21", "02:00:00:00:00:21"}}),
+       {"several-registers"}, {"stop the waiter server that should not run"}},
+      {"the selected register's second adapter is not a second register",
+       onTwoNetworks(onLan(input(scanResultOf(ScanOutcome::PairedFound, kasa, {kasa, secondAdapter})))),
+       {"found-by-sweep", "one-machine-two-addresses"}, {"The program connects to it"}},
+      {"the modem's name service is silent", namedInRecord(silentDns, "KASA"), {"nothing-alive", "name-service-silent"},
+       {"name service (DNS) does not answer", "\"KASA\"", "restart the router"}},
+      // A cut-short sweep left the other hosts unseen: a name answer alone proves no address change.
+      {"a cut-short sweep does not say the remembered address is another device",
+       cutShort(onLan(input(notFound(), host("192.168.1.20", "connection refused"),
+                            {host("192.168.1.30", "connection refused")}, {host("192.168.1.5", "cancelled")})),
+                253, 1),
+       {"port-closed", "search-cut-short"}, {}},
+      {"an unreachable host that answered address resolution is silent, not an error",
+       onLan(input(notFound(), host("192.168.1.20", "host unreachable", kThere))), {"port-filtered"}, {"192.168.1.20 is"}},
+  });
+}
+
 // "IP İLE BAĞLAN" probes only the typed address: the verdict is about that address, and what the
 // search finds comes after it.
 TEST(Diagnosis, TypedAddressIsJudgedAsTheButtonChecksIt) {
@@ -352,44 +451,6 @@ TEST(Diagnosis, TypedAddressIsJudgedAsTheButtonChecksIt) {
   });
 }
 
-// Words of ours that a Turkish text must never hold, found as whole words in any case (as `grep -iw`
-// finds them): the English of the sentences and of the report, the probe's reasons and classes.
-// Technical names (TCP, DHCP, Wi-Fi, VPN, proxy ARP, ipconfig) are the same in both languages. The
-// lab scenarios look for the same words in the saved report (DOCTOR_ENGLISH_WORDS, tests/lib/doctor.sh).
-const char* const kEnglishWords[] = {
-    "the", "and", "or", "is", "are", "of", "register", "registers", "refused", "connection", "answer", "answers",
-    "answered", "status", "timed out", "server", "firewall", "network", "sweep", "swept", "skipped", "address",
-    "addresses", "response", "page", "found", "missing", "damaged", "cancelled", "probe", "probes", "probed",
-    "seconds", "gateway", "nothing", "none", "evidence", "reachable", "stale", "failed", "incomplete", "unresolved",
-    "lingering", "confirmed", "wrong-page", "no-answer"};
-
-// A byte that continues a word: an ASCII letter, digit or underscore, or any byte of a non-ASCII
-// letter (ğ, ı, ş ...), so that an English word inside a Turkish one is not taken for it.
-bool continuesWord(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x80 || std::isalnum(byte) != 0 || c == '_';
-}
-
-// Whether `word` stands in `text` as a whole word, its letters in any case.
-bool holdsWord(const std::string& text, const std::string& word) {
-  const auto sameLetter = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
-  for (auto at = text.begin();; ++at) {
-    at = std::search(at, text.end(), word.begin(), word.end(), sameLetter);
-    if (at == text.end()) return false;
-    const auto after = at + static_cast<std::ptrdiff_t>(word.size());
-    const bool wordStarts = at == text.begin() || !continuesWord(*(at - 1));
-    const bool wordEnds = after == text.end() || !continuesWord(*after);
-    if (wordStarts && wordEnds) return true;
-  }
-}
-
-void expectNoEnglish(const std::string& turkish, const std::string& label) {
-  for (const char* word : kEnglishWords)
-    EXPECT_FALSE(holdsWord(turkish, word)) << label << ": \"" << word << "\" in " << turkish;
-}
-
 // Every code has a Turkish sentence of its own, with no English word in it, naming the same addresses:
 // as the headline and after another finding, about a remembered address and about a typed one.
 TEST(Diagnosis, EveryCodeHasItsOwnTurkishSentence) {
@@ -415,7 +476,8 @@ TEST(Diagnosis, EveryCodeHasItsOwnTurkishSentence) {
     // The search cut short, no private address and nothing alive are about no machine; only the
     // gateway answering names the gateway.
     const bool namesAMachine = f.Code != VerdictCode::SearchCutShort && f.Code != VerdictCode::NoPrivateAddress &&
-                               f.Code != VerdictCode::NothingAlive;
+                               f.Code != VerdictCode::NothingAlive && f.Code != VerdictCode::NameServiceSilent &&
+                               f.Code != VerdictCode::NetworkPartUnswept;
     const std::string named = f.Code == VerdictCode::OnlyGatewayAlive ? "192.168.1.1" : "192.168.1.60";
     for (const bool typedAddress : {false, true}) {
       DiagnosisInput about = in;

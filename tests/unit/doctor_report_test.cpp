@@ -9,7 +9,9 @@
 #include "discovery/selection.h"
 #include "doctor/doctor_output.h"
 #include "doctor_record.h"
+#include "doctor/doctor_addresses.h"
 #include "doctor/doctor_report.h"
+#include "interface_records.h"
 #include "oracle.h"
 #include "scratch_folder.h"
 
@@ -48,7 +50,6 @@ DoctorReport busyReport() {
   r.LogTail = {"2026-12-17 09:00:00 Connected 192.168.1.20"};
   r.NameLookedUp = true;
   r.SweepRan = true;
-  r.Probed = 4;
 
   DiagnosisInput& in = r.Diagnosis;
   in.Result = scanResultOf(ScanOutcome::NoneFound);
@@ -64,7 +65,6 @@ DoctorReport busyReport() {
   in.Networks = {LocalNetwork{{192, 168, 1, 50}, {255, 255, 255, 0}}};
   in.RememberedIP = "192.168.1.20";
   in.Progress = {4, 4, 0, 600, 100, 9800, 10500, 1};
-  r.Result = in.Result;
   for (const ProbeClass probeClass : kProbeClasses) r.Counts[probeClass] = 0;
   r.Counts[ProbeClass::Refused] = 2;
   r.Counts[ProbeClass::NoAnswer] = 1;
@@ -128,10 +128,11 @@ TEST(DoctorReport, DefaultReportHoldsNoEnglishWordOfOurs) {
 TEST(DoctorReport, SuccessIsTheTypedAddressOrElseTheSearch) {
   DoctorReport r = busyReport();
   EXPECT_FALSE(doctorSucceeded(r));
-  r.Result = scanResultOf(ScanOutcome::SingleFound, {"KASA", "192.168.1.33"}, {{"KASA", "192.168.1.33"}});
+  r.Diagnosis.Result = scanResultOf(ScanOutcome::SingleFound, {"KASA", "192.168.1.33"}, {{"KASA", "192.168.1.33"}});
   EXPECT_TRUE(doctorSucceeded(r));
   // The search finds a register, but the typed address is wrong: "IP İLE BAĞLAN" would fail.
-  r.TypedIP = "192.168.1.21";
+  r.Diagnosis.Typed = true;
+  r.Diagnosis.RememberedIP = "192.168.1.21";
   r.Diagnosis.Remembered = silentOrRefused("192.168.1.21", ProbeFailure::ConnectTimedOut);
   EXPECT_FALSE(doctorSucceeded(r));
   r.Diagnosis.Remembered->Outcome = ProbeOutcome{true};
@@ -162,14 +163,14 @@ TEST(DoctorReport, ProgramMessageIsTheTypedAddressCheckOrElseTheSearch) {
   for (const auto& c : cases) {
     DoctorReport r = busyReport();
     if (c.TypedCheck) {
-      r.TypedIP = r.Diagnosis.RememberedIP = typedPair.IP;
+      r.Diagnosis.RememberedIP = typedPair.IP;
       r.Diagnosis.Typed = true;
       HostFinding check;
       check.IP = typedPair.IP;
       check.Outcome = *c.TypedCheck;
       r.Diagnosis.Remembered = check;
     }
-    r.Result = r.Diagnosis.Result = c.Search;
+    r.Diagnosis.Result = c.Search;
     r.Conclusion = diagnose(r.Diagnosis);
     const std::string message = oracleText("texts", c.Message);
     EXPECT_EQ(doctorJson(r).at("message").get<std::string>(), message) << c.Label;
@@ -197,5 +198,52 @@ TEST(DoctorReport, CrashDumpsNewestFirstWithWhatToSend) {
                            "en yenisini (EkKullanici-20261217-101502.dmp) tanilama.txt ile birlikte desteğe gönderin"})
     EXPECT_NE(turkish.find(part), std::string::npos) << part << " in " << turkish;
   EXPECT_TRUE(crashDumps(joinPath(folder.Path, "yok")).empty());
+}
+}  // namespace
+
+namespace {
+// The JSON's `swept` for each of this PC's addresses is what the search really sweeps: never a
+// loopback, public, link-local or down adapter's address, nor one Windows does not use yet.
+TEST(DoctorReport, SweptOnlyWhereTheSearchSweeps) {
+  const std::vector<InterfaceRecord> interfaces = {
+      withGateway(up({net("192.168.1.50/24"), inState(AddressState::Tentative, net("192.168.2.50/24"))}), "192.168.1.1"),
+      record(true, true, {net("127.0.0.1/8")}),
+      up({net("8.8.8.8/24"), net("169.254.7.7/16"), net("100.64.0.5/10")}),
+      record(false, false, {net("10.0.0.5/24")}),
+  };
+  const struct {
+    const char* IP;
+    bool Swept;
+  } expected[] = {{"192.168.1.50", true}, {"192.168.2.50", false}, {"127.0.0.1", false}, {"8.8.8.8", false},
+                  {"169.254.7.7", false}, {"100.64.0.5", false},  {"10.0.0.5", false}};
+  DoctorReport r = busyReport();
+  r.Addresses = pcAddresses(interfaces);
+  r.Conclusion = diagnose(r.Diagnosis);
+  const auto addresses = doctorJson(r).at("thisPC").at("addresses");
+  ASSERT_EQ(addresses.size(), std::size(expected));
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    EXPECT_EQ(addresses[i].at("ip").get<std::string>(), expected[i].IP);
+    EXPECT_EQ(addresses[i].at("swept").get<bool>(), expected[i].Swept) << expected[i].IP;
+  }
+}
+
+// A record the program saved after a typed address holds no name: it is a record, not a damaged one.
+TEST(DoctorReport, RecordFilesAsTheProgramReadsThem) {
+  const struct {
+    const char* Label;
+    const char* Json;  // nullptr: no file
+    RecordState State;
+  } cases[] = {
+      {"no record", nullptr, RecordState::Missing},
+      {"a searched register", R"({"machineName":"KASA","ip":"192.168.1.20"})", RecordState::Ok},
+      {"a typed address: no name", R"({"machineName":"","ip":"192.168.1.20"})", RecordState::Ok},
+      {"both fields empty", R"({"machineName":"","ip":""})", RecordState::Damaged},
+      {"not JSON", "AnaKasa", RecordState::Damaged},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    if (c.Json) writeBytes(folder.at("AnaKasa.json"), c.Json);
+    EXPECT_EQ(readJsonRecord(folder.Path).State, c.State) << c.Label;
+  }
 }
 }  // namespace

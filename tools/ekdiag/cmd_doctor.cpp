@@ -7,6 +7,7 @@
 #include <string>
 #include <nlohmann/json.hpp>
 
+#include "command_texts.h"
 #include "connection/data_folder.h"
 #include "discovery/address.h"
 #include "doctor/doctor_output.h"
@@ -36,54 +37,48 @@ bool saveKeepingPrevious(const std::string& folder, const std::string& extension
 }
 
 // `text` and `json` are the report as printed; the saved text opens with the header as well.
-void saveReport(const std::string& folder, const std::string& header, const std::string& text,
+// Returns whether both files were saved.
+bool saveReport(const std::string& folder, const std::string& header, const std::string& text,
                 const nlohmann::ordered_json& json, const Say& say) {
   const bool saved =
       createDirectories(folder) && saveKeepingPrevious(folder, ".txt", notepadText(header + "\n" + text)) &&
       saveKeepingPrevious(folder, ".json",
                           json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
   if (!saved) std::cerr << say("Rapor kaydedilemedi: ", "The report could not be saved in ") << folder << '\n';
+  return saved;
 }
 
 struct DoctorOptions {
   bool Json = false;
   bool Pause = false;
-  Language Lang = Language::Turkish;
   std::string TypedIP;
 };
 
 // Empty when the arguments are fine, else the sentence for the usage error.
-std::string parseOptions(const Args& args, DoctorOptions& options) {
+std::string parseOptions(const Args& args, DoctorOptions& options, const Say& say) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--json") {
       options.Json = true;
     } else if (arg == "--pause") {
       options.Pause = true;
-    } else if (arg == "--lang" || arg == "--ip") {
-      if (i + 1 >= args.size()) return arg + " needs a value.";
-      const std::string& value = args[++i];
-      if (arg == "--lang") {
-        if (value != "tr" && value != "en") return "--lang takes tr or en.";
-        options.Lang = value == "en" ? Language::English : Language::Turkish;
-      } else {
-        // The address is taken as the program takes a typed one.
-        const auto address = parseManualIP(value);
-        if (!address) return "--ip needs a private IPv4 address such as 192.168.1.102.";
-        options.TypedIP = *address;
-      }
+    } else if (arg == "--ip") {
+      if (i + 1 >= args.size()) return needsValueText(arg, say);
+      // The address is taken as the program takes a typed one.
+      const auto address = parseManualIP(args[++i]);
+      if (!address) return typedAddressFormText(say);
+      options.TypedIP = *address;
     } else {
-      return "Unknown option for doctor: " + arg;
+      return unknownOptionText("doctor", arg, say);
     }
   }
   return {};
 }
 }  // namespace
 
-int runDoctor(const Args& args) {
+int runDoctor(const Args& args, const Say& say) {
   DoctorOptions options;
-  if (const auto error = parseOptions(args, options); !error.empty()) return usageError(error);
-  const Say say{options.Lang};
+  if (const auto error = parseOptions(args, options, say); !error.empty()) return usageError(error, say);
   const auto limit = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(doctorTimeLimit(!options.TypedIP.empty())).count());
   if (!options.Json) {
     std::cout << say("Ana kasa aranıyor; bu en fazla " + limit + " saniye sürer, lütfen bekleyin...",
@@ -92,14 +87,14 @@ int runDoctor(const Args& args) {
   }
   const std::string folder = appFolder();
   const DoctorReport report = collectDiagnosis(folder, options.TypedIP);
-  const std::string text = doctorText(report, options.Lang);
+  const std::string text = doctorText(report, say.Lang);
   const nlohmann::ordered_json json = doctorJson(report);
-  saveReport(folder, doctorHeader(report, options.Lang), text, json, say);
+  const bool saved = saveReport(folder, doctorHeader(report, say.Lang), text, json, say);
   if (options.Json) {
     printJson(json);
   } else {
-    std::cout << '\n' << text << '\n'
-              << say("Rapor kaydedildi: ", "Saved as ") << joinPath(folder, std::string(kReportName) + ".txt") << '\n';
+    std::cout << '\n' << text << '\n';
+    if (saved) std::cout << say("Rapor kaydedildi: ", "Saved as ") << joinPath(folder, std::string(kReportName) + ".txt") << '\n';
     std::cout.flush();
   }
   if (options.Pause) {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "command_texts.h"
 #include "connection/time_limits.h"
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
@@ -11,17 +12,17 @@
 #include "doctor/doctor_output.h"
 #include "ekdiag.h"
 
-int runFind(const Args& args) {
+int runFind(const Args& args, const Say& say) {
   std::optional<std::string> name;
   std::optional<std::string> ip;
   for (std::size_t i = 0; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) return usageError(args[i] + " needs a value.");
+    if (i + 1 >= args.size()) return usageError(needsValueText(args[i], say), say);
     if (args[i] == "--name") {
       name = args[i + 1];
     } else if (args[i] == "--ip") {
       ip = args[i + 1];
     } else {
-      return usageError("Unknown option for find: " + args[i]);
+      return usageError(unknownOptionText("find", args[i], say), say);
     }
   }
   Pair saved;
@@ -42,7 +43,7 @@ int runFind(const Args& args) {
              {"message", result.Message},
              {"elapsedMs", elapsed}});
   if (result.Selected.IP.empty()) {
-    std::cerr << "No main register selected: " << result.Message << '\n';
+    std::cerr << notSelectedText(result.Message, say) << '\n';
     return kExitNotFound;
   }
   return kExitOk;

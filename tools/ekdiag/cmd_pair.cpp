@@ -1,24 +1,23 @@
 // ekdiag pair: what "IP İLE BAĞLAN" does with a typed address, for setting up PCs without their
 // screen (the installer's /KASA=): the same address rule, the same probe and time limit, and on
 // success the pairing record saved by the program's own code, with no machine name.
-#include <cstdio>
+#include <iostream>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "command_texts.h"
 #include "connection/data_folder.h"
-#include "connection/pairing_record.h"
 #include "discovery/address.h"
 #include "discovery/probe.h"
 #include "discovery/probe_class.h"
 #include "ekdiag.h"
+#include "pair_save.h"
 #include "typed_check.h"
 
 namespace {
-// The reason when the typed text is refused before anything is sent, as `probe` words it.
+// The JSON's reasons, English words for scripts as `probe` gives them.
 constexpr const char* kReasonNotPrivate = "not a private address";
-// savePair ignores write errors, as the program does; here the record is read back instead, since a
-// technician pairing ten PCs must learn that this one kept nothing.
 constexpr const char* kReasonNotSaved = "pairing record not written";
 
 int paired(const std::string& address) {
@@ -26,26 +25,23 @@ int paired(const std::string& address) {
   return kExitOk;
 }
 
-int notPaired(const std::string& address, const std::string& reason) {
+int notPaired(const std::string& address, PairRefusal refusal, const ProbeOutcome& outcome, const Say& say) {
+  const std::string reason = refusal == PairRefusal::NotPrivate ? kReasonNotPrivate
+                             : refusal == PairRefusal::NotSaved ? kReasonNotSaved
+                                                                : probeReason(outcome);
   printJson({{"address", address}, {"ok", false}, {"reason", reason}});
-  std::fprintf(stderr, "%s is not paired as the main register: %s.\n", address.c_str(), reason.c_str());
+  std::cerr << notPairedText(address, refusal, outcome, say) << '\n';
   return kExitNotFound;
 }
 }  // namespace
 
-int runPair(const Args& args) {
-  if (args.size() != 1) return usageError("pair takes one address.");
+int runPair(const Args& args, const Say& say) {
+  if (args.size() != 1) return usageError(takesOneAddressText("pair", say), say);
   const std::optional<std::string> address = parseManualIP(args[0]);
-  if (!address) return notPaired(args[0], kReasonNotPrivate);
+  if (!address) return notPaired(args[0], PairRefusal::NotPrivate, {}, say);
 
   const ProbeOutcome outcome = checkTypedAddress(*address);
-  if (!outcome.Ok) return notPaired(*address, probeReason(outcome));
-
-  // A typed address carries no machine name: the record forgets any earlier one, so the program's
-  // searches skip the name step until a search selects a register that announces its name.
-  const std::string folder = appFolder();
-  savePair(folder, Pair{"", *address});
-  const Pair saved = loadPair(folder);
-  if (saved.IP != *address || !saved.Name.empty()) return notPaired(*address, kReasonNotSaved);
+  if (!outcome.Ok) return notPaired(*address, PairRefusal::CheckFailed, outcome, say);
+  if (!saveTypedPairing(appFolder(), *address)) return notPaired(*address, PairRefusal::NotSaved, outcome, say);
   return paired(*address);
 }

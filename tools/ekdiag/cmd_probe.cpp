@@ -1,9 +1,10 @@
 // ekdiag probe: the register probe against one address, with the reason when it fails.
 #include <charconv>
 #include <chrono>
-#include <cstdio>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "command_texts.h"
 #include "discovery/probe.h"
 #include "discovery/probe_class.h"
 #include "ekdiag.h"
@@ -21,23 +22,23 @@ bool parsePort(const std::string& text, int& port) {
 }
 }  // namespace
 
-int runProbe(const Args& args) {
+int runProbe(const Args& args, const Say& say) {
   std::string address;
   bool haveAddress = false;
   int port = kRegisterHttpPort;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--port") {
       if (i + 1 >= args.size() || !parsePort(args[i + 1], port))
-        return usageError("--port needs a number from 1 to 65535.");
+        return usageError(portRangeText(say), say);
       ++i;
     } else if (!haveAddress) {
       address = args[i];
       haveAddress = true;
     } else {
-      return usageError("probe takes one address.");
+      return usageError(takesOneAddressText("probe", say), say);
     }
   }
-  if (!haveAddress) return usageError("probe needs an address.");
+  if (!haveAddress) return usageError(needsAddressText("probe", say), say);
 
   const auto started = Clock::now();
   const auto outcome = checkTypedAddress(address, port);
@@ -48,8 +49,7 @@ int runProbe(const Args& args) {
              {"reason", probeReason(outcome)},
              {"elapsedMs", elapsed}});
   if (!outcome.Ok) {
-    std::fprintf(stderr, "%s:%d is not confirmed as the main register: %s.\n", address.c_str(), port,
-                 probeReason(outcome).c_str());
+    std::cerr << notConfirmedText(address, port, outcome, say) << '\n';
     return kExitNotFound;
   }
   return kExitOk;

@@ -1,4 +1,5 @@
 // ekdiag record: the pairing record as the program would load it from its data folder.
+#include "command_texts.h"
 #include "connection/data_folder.h"
 #include <nlohmann/json.hpp>
 
@@ -6,8 +7,8 @@
 #include "doctor/doctor_output.h"
 #include "ekdiag.h"
 
-int runRecord(const Args& args) {
-  if (!args.empty()) return usageError("record takes no arguments.");
+int runRecord(const Args& args, const Say& say) {
+  if (!args.empty()) return usageError(takesNoArgumentsText("record", say), say);
   const std::string folder = appFolder();
   const Pair pair = loadPair(folder);
   printJson({{"dataFolder", folder}, {"machineName", pair.Name}, {"ip", pair.IP}});

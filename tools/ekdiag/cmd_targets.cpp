@@ -1,11 +1,12 @@
 // ekdiag targets: the sweep targets and broadcast addresses this computer's interfaces give.
+#include "command_texts.h"
 #include "discovery/scan_targets.h"
 #include <nlohmann/json.hpp>
 
 #include "ekdiag.h"
 
-int runTargets(const Args& args) {
-  if (!args.empty()) return usageError("targets takes no arguments.");
+int runTargets(const Args& args, const Say& say) {
+  if (!args.empty()) return usageError(takesNoArgumentsText("targets", say), say);
   ScanTargets targets = networkIPs();
   printJson({{"hosts", targets.hosts}, {"broadcasts", targets.broadcasts}});
   return kExitOk;

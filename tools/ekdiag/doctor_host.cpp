@@ -1,8 +1,9 @@
 // The portable part of the report's opening lines.
 #include "doctor_host.h"
 
-#include <cstdio>
+#include <string_view>
 
+#include "connection/log_stamp.h"
 #include "os/files.h"
 
 #ifndef EK_VERSION
@@ -13,9 +14,9 @@ void describeHost(DoctorReport& report) {
   report.Version = EK_VERSION;
   report.ComputerName = computerName();
   report.SystemVersion = systemVersion();
-  const std::tm now = localNow();
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
-                now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-  report.StartedAt = text;
+  // The connection log's own stamp, so that the report's time reads as the log's lines do.
+  const LogStamp stamp = logStamp(localNow());
+  std::string_view text = stamp.view();
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  report.StartedAt = std::string(text);
 }

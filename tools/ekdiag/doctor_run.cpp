@@ -10,11 +10,14 @@
 #include "connection/time_limits.h"
 #include "connection/pairing_record.h"
 #include "discovery/address.h"
+#include "discovery/discover_offers.h"
 #include "doctor/presence.h"
 #include "discovery/probe.h"
 #include "discovery/probe_class.h"
 #include "discovery/search.h"
+#include "discovery/udp_find.h"
 #include "discovery/selection.h"
+#include "doctor/diagnosis_input.h"
 #include "doctor/doctor_addresses.h"
 #include "doctor_host.h"
 #include "doctor_record.h"
@@ -87,16 +90,10 @@ struct StepClock {
   std::optional<long long> SweepStartMs;
 };
 
-// Numeric order, so that 192.168.1.9 comes before 192.168.1.10.
-bool addressBefore(const std::string& a, const std::string& b) {
-  return parseIP(a).value_or(IpAddress{}).Bytes < parseIP(b).value_or(IpAddress{}).Bytes;
-}
-
 void summariseSweep(DoctorReport& report, const std::vector<HostFinding>& sweep, const NeighbourTable& table) {
   report.Neighbours.Read = true;
   report.Neighbours.Readable = table.Readable;
   for (const auto& host : sweep) {
-    ++report.Probed;
     ++report.Counts[probeClassOf(host.Outcome)];
     const NeighbourEntry* entry = neighbourEntryFor(table, host.IP);
     const bool present = hostAnswered(host.Outcome) || host.Present != Presence::Unknown;
@@ -107,34 +104,6 @@ void summariseSweep(DoctorReport& report, const std::vector<HostFinding>& sweep,
     if (!present) continue;
     report.Alive.push_back(AliveHost{host.IP, host.Outcome, entry ? std::optional<NeighbourEntry>(*entry) : std::nullopt});
   }
-}
-
-std::vector<std::string> gatewaysOf(const std::vector<InterfaceRecord>& interfaces) {
-  std::vector<std::string> gateways;
-  for (const auto& record : interfaces) {
-    for (const auto& gateway : record.Gateways) {
-      const auto address = ipv4Of(gateway);
-      if (address && std::find(gateways.begin(), gateways.end(), ipv4Text(*address)) == gateways.end())
-        gateways.push_back(ipv4Text(*address));
-    }
-  }
-  return gateways;
-}
-
-std::vector<LocalNetwork> sweptNetworks(const std::vector<InterfaceRecord>& interfaces, int& adapters) {
-  std::vector<LocalNetwork> networks;
-  adapters = 0;
-  for (const auto& record : interfaces) {
-    bool swept = false;
-    for (const auto& entry : record.Addresses) {
-      if (sweepSkipOf(record, entry) != SweepSkip::None) continue;
-      const auto& mask = entry.Mask.Bytes;
-      networks.push_back(LocalNetwork{*ipv4Of(entry.Address), {mask[0], mask[1], mask[2], mask[3]}});
-      swept = true;
-    }
-    adapters += swept ? 1 : 0;
-  }
-  return networks;
 }
 
 void judgeSilentHosts(DoctorReport& report, DiagnosisInput& input, const NeighbourTable& table) {
@@ -155,17 +124,21 @@ void judgeSilentHosts(DoctorReport& report, DiagnosisInput& input, const Neighbo
 }  // namespace
 
 Millis doctorTimeLimit(bool typed) {
-  return (typed ? kManualCheckTimeout : Millis(0)) + kSearchTimeout + kFreshResolutionLimit * static_cast<int>(kFreshResolutions);
+  // The listening after a search that ended early is counted whole: it can follow a late answer.
+  return (typed ? kManualCheckTimeout : Millis(0)) + kSearchTimeout + kListenWindow + Millis(500) +
+         kFreshResolutionLimit * static_cast<int>(kFreshResolutions);
 }
 
 DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& typedIP) {
   DoctorReport report;
   const auto started = Clock::now();
   describeHost(report);
-  const auto interfaces = listInterfaces();
-  report.Adapters = pcAdapters(interfaces);
-  report.Addresses = pcAddresses(interfaces);
-  report.Targets = scanTargetsFrom(interfaces);
+  GatheredFacts facts;
+  facts.Interfaces = listInterfaces();
+  report.Adapters = pcAdapters(facts.Interfaces);
+  report.Addresses = pcAddresses(facts.Interfaces);
+  report.Targets = scanTargetsFrom(facts.Interfaces);
+  facts.Targets = report.Targets.hosts.size();
 
   report.DataFolder = dataFolder;
   report.Json = readJsonRecord(dataFolder);
@@ -173,18 +146,15 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   report.Loaded = loadPair(dataFolder);
   report.LogTail = logTail(dataFolder, kLogLines);
   report.CrashDumps = crashDumps(dataFolder);
-  report.TypedIP = typedIP;
   // A typed address is checked alone, as "IP İLE BAĞLAN" checks it: one probe under the button's limit.
   // The search after it starts from no record at all, to show where a register answers instead.
-  std::optional<HostFinding> typed;
-  long long typedMs = 0;
   if (!typedIP.empty()) {
     const auto probeStarted = Clock::now();
-    typed = probedHost(typedIP, checkTypedAddress(typedIP));
-    typedMs = msSince(probeStarted);
+    facts.TypedCheck = probedHost(typedIP, checkTypedAddress(typedIP));
+    facts.TypedMs = msSince(probeStarted);
   }
-  const Pair searched = typed ? Pair{} : report.Loaded;
-  report.RememberedIgnored = !searched.IP.empty() && !canonicalIPv4(searched.IP);
+  facts.Searched = facts.TypedCheck ? Pair{} : report.Loaded;
+  report.RememberedIgnored = !facts.Searched.IP.empty() && !canonicalIPv4(facts.Searched.IP);
 
   Observed observed;
   StepClock steps;
@@ -196,62 +166,63 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   };
   setup.Lookup = [&](const Context& context, const std::string& name) {
     steps.NameStartMs = msSince(searchStarted);
-    return lookupPairedHost(context, name);
+    auto answers = lookupPairedHost(context, name);
+    // No answer, and the time the search gave the lookup is over: the resolver never answered.
+    if (answers.empty() && done(context) && Clock::now() >= deadlineOf(context)) facts.LookupUnanswered = true;
+    return answers;
   };
   setup.Observer.Probed = [&](SearchStage stage, const Pair& target, const ProbeOutcome& outcome) {
     observed.probed(stage, target, outcome, msSince(searchStarted));
   };
   setup.Observer.Offered = [&](const Pair& offer) { observed.offered(offer); };
   // Once the typed address answers, the button is done: there is nothing to search for.
-  if (typed && typed->Outcome.Ok) {
-    report.Result = scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", typedIP}, {Pair{"", typedIP}});
+  if (facts.TypedCheck && facts.TypedCheck->Outcome.Ok) {
+    facts.Result = scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", typedIP}, {Pair{"", typedIP}});
   } else {
-    report.Result = findMain(withTimeout(backgroundContext(), kSearchTimeout), searched.Name, searched.IP, setup);
+    facts.Result =
+        findMain(withTimeout(backgroundContext(), kSearchTimeout), facts.Searched.Name, facts.Searched.IP, setup);
   }
-  report.SearchMs = msSince(searchStarted);
+  facts.SearchMs = msSince(searchStarted);
+  report.SearchMs = facts.SearchMs;
 
   // findMain has joined every task: the observer is not called any more.
-  const ScanOutcome how = report.Result.Outcome;
+  const ScanOutcome how = facts.Result.Outcome;
   report.NameLookedUp = steps.NameStartMs.has_value();
   report.SweepRan = steps.SweepStartMs.has_value() && !report.Targets.hosts.empty();
+  // The search listens for offers only in its sweep. A register that answered first may still have a
+  // twin under its name: listen once more, without probing the senders.
+  facts.OffersHeard = report.SweepRan;
+  if (!report.SweepRan && !facts.Result.Selected.IP.empty() && report.Targets.broadcasts.size() > 1) {
+    discoverOffers(withTimeout(backgroundContext(), kListenWindow + Millis(500)), report.Targets.broadcasts,
+                   [&](const Pair& offer) { observed.offered(offer); });
+    facts.OffersHeard = true;
+  }
   for (const ProbeClass probeClass : kProbeClasses) report.Counts[probeClass] = 0;
-
+  facts.Remembered = observed.Remembered;
+  facts.RememberedMs = observed.RememberedMs;
+  facts.NameAnswers = observed.NameAnswers;
+  facts.Sweep = observed.Sweep;
+  facts.Offers = observed.Offers;
+  facts.SweepStartMs = steps.SweepStartMs;
+  facts.NameStartMs = steps.NameStartMs;
+  report.Diagnosis = diagnosisInputOf(facts);
   DiagnosisInput& input = report.Diagnosis;
-  input.Result = report.Result;
-  input.Remembered = typed ? typed : observed.Remembered;
-  input.NameAnswers = observed.NameAnswers;
-  for (const auto& [ip, outcome] : observed.Sweep) input.Sweep.push_back(probedHost(ip, outcome));
-  std::sort(input.Sweep.begin(), input.Sweep.end(),
-            [](const HostFinding& a, const HostFinding& b) { return addressBefore(a.IP, b.IP); });
-  input.Offers = observed.Offers;
-  input.Gateways = gatewaysOf(interfaces);
-  for (const auto& address : report.Addresses) {
-    input.OwnAddresses.push_back(address.IP);
-    if (address.State == AddressState::Duplicate) input.DuplicateAddresses.push_back(address.IP);
-  }
-  input.Networks = sweptNetworks(interfaces, input.Progress.Adapters);
-  input.RememberedIP = typed ? typedIP : searched.IP;
-  input.Typed = typed.has_value();
-
-  auto& progress = input.Progress;
-  progress.TotalMs = report.SearchMs;
-  progress.RememberedMs = typed ? typedMs : observed.Remembered ? observed.RememberedMs : 0;
-  if (steps.NameStartMs) progress.NameMs = steps.SweepStartMs.value_or(report.SearchMs) - *steps.NameStartMs;
-  if (report.SweepRan) {
-    progress.SweepMs = report.SearchMs - *steps.SweepStartMs;
-    progress.Targets = report.Targets.hosts.size();
-    progress.Probed = observed.Sweep.size();
-    progress.Cancelled = static_cast<std::size_t>(std::count_if(input.Sweep.begin(), input.Sweep.end(), [](const HostFinding& h) {
-      return h.Outcome.Failure == ProbeFailure::Cancelled;
-    }));
-  }
 
   // Read right after the search, while the system still holds what its probes resolved.
   const bool anyProbe = input.Remembered || !input.NameAnswers.empty() || report.SweepRan;
   const bool answered = how == ScanOutcome::RememberedAddress || how == ScanOutcome::ManualConfirmed;
-  const NeighbourTable table = anyProbe && !answered ? readNeighbours() : NeighbourTable{};
-  judgeSilentHosts(report, input, table);
+  const NeighbourTable table = anyProbe ? readNeighbours() : NeighbourTable{};
+  judgeSilentHosts(report, input, answered ? NeighbourTable{} : table);
   if (report.SweepRan) summariseSweep(report, input.Sweep, table);
+  // Which registers and senders share a hardware address: one machine with two adapters.
+  for (const auto& entry : table.Entries) {
+    const std::string ip = ipv4Text(entry.Address);
+    const bool register_ = std::any_of(input.Result.Found.begin(), input.Result.Found.end(),
+                                       [&](const Pair& p) { return p.IP == ip; }) ||
+                           std::any_of(input.Offers.begin(), input.Offers.end(),
+                                       [&](const OfferFinding& o) { return o.Offer.IP == ip; });
+    if (register_ && answeredResolution(entry)) input.HardwareOf[ip] = hardwareText(entry.Hardware);
+  }
   report.Conclusion = diagnose(input);
 
   report.EdgeCandidates = edgeCandidates(edgeRootsFromEnvironment());

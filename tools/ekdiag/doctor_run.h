@@ -7,8 +7,8 @@
 #include "doctor/doctor_report.h"
 #include "os/context.h"
 
-// The longest a run can take: a typed address's check, the search's limit and the fresh address
-// resolutions after it.
+// The longest a run can take: a typed address's check, the search's limit, the listening for offers
+// after a search that ended early and the fresh address resolutions.
 Millis doctorTimeLimit(bool typed);
 
 // `typedIP` non-empty: that address is checked first as "IP İLE BAĞLAN" checks it (one probe, the

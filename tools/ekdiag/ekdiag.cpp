@@ -5,10 +5,12 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "command_texts.h"
+
 namespace {
 struct Command {
   const char* Name;
-  int (*Run)(const Args&);
+  int (*Run)(const Args&, const Say&);
 };
 
 constexpr Command kCommands[] = {
@@ -19,10 +21,6 @@ constexpr Command kCommands[] = {
     {"doctor", runDoctor},
     {"pair", runPair},
 };
-
-constexpr const char* kUsage =
-    "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record |\n"
-    "       doctor [--json] [--pause] [--lang tr|en] [--ip ADDRESS] | pair ADDRESS";
 }  // namespace
 
 void printJson(const nlohmann::ordered_json& object) {
@@ -30,15 +28,28 @@ void printJson(const nlohmann::ordered_json& object) {
   std::cout.flush();
 }
 
-int usageError(const std::string& sentence) {
-  std::cerr << sentence << '\n' << kUsage << '\n';
+int usageError(const std::string& sentence, const Say& say) {
+  std::cerr << sentence << '\n' << usageText(say) << '\n';
   return kExitUsage;
 }
 
 int ekdiagMain(const Args& args) {
-  if (args.empty()) return usageError("ekdiag needs a command.");
-  for (const auto& command : kCommands) {
-    if (args[0] == command.Name) return command.Run(Args(args.begin() + 1, args.end()));
+  // --lang applies to every command, wherever it stands; the sentences before it is read are Turkish.
+  Say say{Language::Turkish};
+  Args rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--lang") {
+      rest.push_back(args[i]);
+      continue;
+    }
+    if (i + 1 >= args.size()) return usageError(needsValueText(args[i], say), say);
+    const std::string& value = args[++i];
+    if (value != "tr" && value != "en") return usageError(languageValueText(say), say);
+    say = Say{value == "en" ? Language::English : Language::Turkish};
   }
-  return usageError("Unknown command: " + args[0]);
+  if (rest.empty()) return usageError(noCommandText(say), say);
+  for (const auto& command : kCommands) {
+    if (rest[0] == command.Name) return command.Run(Args(rest.begin() + 1, rest.end()), say);
+  }
+  return usageError(unknownCommandText(rest[0], say), say);
 }
