@@ -2,8 +2,8 @@
 # Lab test of `ekdiag doctor` on a network as restaurants have it, Linux build and Windows build under
 # Wine: a router at .1 that refuses TCP 8787, a firewalled register, Wi-Fi client isolation, a register
 # switched off a moment ago, a second empty adapter with a slow name server, a register remembered in
-# another subnet. Each checks the verdict code and which machine it names; this PC's adapters are
-# checked by name, kind and gateway. Prints the doctor's time beside `ekdiag find` on the router lab.
+# another subnet, a register starting up (503) on a /23 network. Each checks the verdict code and
+# which machine it names; this PC's adapters are checked by name, kind and gateway. Prints the doctor's time beside `ekdiag find` on the router lab.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/lab.sh"
 source "$EK_SOURCE_DIR/tests/lib/doctor.sh"
@@ -23,6 +23,10 @@ table inet lab {
 NFT
 lab_sim_start fw20 "$LAB_DIR/fw20.log" --name KASA --no-udp
 lab_sim_start off21 "$LAB_DIR/off21.log" --name KASA
+# A register whose waiter server is still starting: every page is 503, and its offers are blocked.
+lab_host starting22 192.168.1.22/24
+lab_sim_start starting22 "$LAB_DIR/starting22.log" --name KASA --no-udp --status 503
+lab_link_down starting22
 
 # fresh_start BUILD [NAME ADDRESS]: the client as a PC that has not talked to anyone yet: no neighbour
 # entries, no record (or this one).
@@ -76,6 +80,20 @@ scenarios() {
   slow_name_server off
   lab_link_up fw20
 
+  # ---- A /23 network: the sweep covers only this PC's /24; a register there is starting up --------
+  lab_link_down fw20
+  lab_link_up starting22
+  client_prefix 23
+  fresh_start "$b"
+  doctor_check "$b" "starting on a /23" 1 "$json" -- verdict/code is server-starting \
+    verdict/hosts eq '["192.168.1.22"]' verdict/findings/*/code eq '["server-starting","network-part-unswept"]' \
+    'verdict/findings/[code=network-part-unswept]/others' eq '["192.168.0.0/23","192.168.1.0/24"]' \
+    'thisPC/addresses/[ip=192.168.1.50]/mask' is 255.255.254.0 \
+    --text "HTTP 503" "192.168.0.0/23 (taranan: yalnızca 192.168.1.0/24)"
+  client_prefix 24
+  lab_link_down starting22
+  lab_link_up fw20
+
   # ---- The remembered address lies outside every subnet of this PC --------------------------------
   lab_link_down fw20
   fresh_start "$b" KASA 172.16.5.20
@@ -93,6 +111,13 @@ switched_off_conditions() {
   else
     echo sweep/neighbours/evidence is neighbour-table
   fi
+}
+
+# client_prefix BITS: the client's 192.168.1.50 under another mask, its route through the router kept.
+client_prefix() {
+  lab_exec client ip addr flush dev eth0
+  lab_exec client ip addr add "192.168.1.50/$1" brd + dev eth0
+  lab_exec client ip route replace default via 192.168.1.1 dev eth0
 }
 
 # lab_adapter_once HOST ADDR/PREFIX: the second adapter, made on the first build's run and kept.

@@ -102,7 +102,7 @@ scenarios() {
   doctor_check "$b" "offer page fails" 1 "$json" -- verdict/code is offer-page-fails \
     offers eq '[{"name":"KASA","ip":"192.168.1.20","ok":false,"reason":"connection refused"}]' \
     'sweep/alive/[ip=192.168.1.20]/class' is refused verdict/text has "192.168.1.20 (KASA, connection refused)" \
-    --text "192.168.1.20 (KASA, bağlantı reddedildi)" "Garson sunucusunu yeniden başlatın"
+    --text "192.168.1.20 (KASA, bağlantı reddedildi)" "Garson sunucusu çalışmıyor. Garson sunucusunu başlatın"
   lab_sims_stop
 
   readdress_client 192.168.9.50/24
