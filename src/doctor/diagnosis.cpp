@@ -206,7 +206,6 @@ Finding oneMachineFinding(const DiagnosisInput& input, const std::vector<Pair>& 
   return finding(VerdictCode::OneMachineTwoAddresses, addresses, {addressToKeep(input, machine)});
 }
 
-
 std::vector<std::string> registerList(const std::vector<Pair>& found, const std::string& except = {}) {
   std::vector<std::string> items;
   for (const auto& pair : found) {
@@ -235,15 +234,18 @@ void selectedFindings(const DiagnosisInput& input, std::vector<Finding>& out) {
     if (pair.IP == selected) continue;
     (oneMachine(input, result.Selected, pair) ? machine : others).push_back(pair);
   }
-  if (!others.empty()) out.push_back(finding(VerdictCode::SecondRegister, registerList(others), {registerText(result.Selected, Language::English)}));
+  if (!others.empty())
+    out.push_back(finding(VerdictCode::SecondRegister, registerList(others),
+                          {registerText(result.Selected, Language::English)}));
   // Any other sender of the remembered name is a twin the search may one day take for the register.
   std::vector<std::string> twins;
   const std::string& name = input.RememberedName;
   for (const auto& offer : input.Offers) {
     const Pair& o = offer.Offer;
-    const bool known = o.IP == selected || contains(twins, o.IP) ||
-                       std::any_of(result.Found.begin(), result.Found.end(), [&](const Pair& p) { return p.IP == o.IP; }) ||
-                       std::any_of(machine.begin(), machine.end(), [&](const Pair& p) { return p.IP == o.IP; });
+    const bool known =
+        o.IP == selected || contains(twins, o.IP) ||
+        std::any_of(result.Found.begin(), result.Found.end(), [&](const Pair& p) { return p.IP == o.IP; }) ||
+        std::any_of(machine.begin(), machine.end(), [&](const Pair& p) { return p.IP == o.IP; });
     if (name.empty() || o.Name != name || known) continue;
     if (oneMachine(input, result.Selected, o)) {
       machine.push_back(o);
@@ -261,7 +263,8 @@ void selectedFindings(const DiagnosisInput& input, std::vector<Finding>& out) {
 }
 
 bool allOneMachine(const DiagnosisInput& input, const std::vector<Pair>& found) {
-  return std::all_of(found.begin() + 1, found.end(), [&](const Pair& p) { return oneMachine(input, found.front(), p); });
+  return std::all_of(found.begin() + 1, found.end(),
+                     [&](const Pair& p) { return oneMachine(input, found.front(), p); });
 }
 
 bool answeredOrPresent(const HostFinding& host) { return hostAnswered(host.Outcome) || host.Present != Presence::Unknown; }
@@ -300,7 +303,8 @@ void searchFindings(const DiagnosisInput& input, std::vector<Finding>& out) {
   std::vector<const OfferFinding*> failedOffers;
   for (const auto& offer : input.Offers) {
     if (offer.Outcome.Ok || contains(startingOffers, offer.Offer.IP) ||
-        std::any_of(failedOffers.begin(), failedOffers.end(), [&](const OfferFinding* o) { return o->Offer.IP == offer.Offer.IP; }))
+        std::any_of(failedOffers.begin(), failedOffers.end(),
+                    [&](const OfferFinding* o) { return o->Offer.IP == offer.Offer.IP; }))
       continue;
     if (serverStarting(offer.Outcome)) {
       startingOffers.push_back(offer.Offer.IP);

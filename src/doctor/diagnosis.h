@@ -3,11 +3,10 @@
 // the technician) or English (for support).
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <map>
 
 #include "discovery/discovery.h"
 #include "discovery/probe.h"
@@ -60,11 +59,11 @@ struct DiagnosisInput {
 
 // Every finding the doctor can report; verdictName gives the stable code of each.
 enum class VerdictCode {
-  ConnectedByRecord,      // the remembered (or typed) address answers
-  FoundByName,            // found under its name at a new address
-  FoundBySweep,           // found by the sweep or an offer
-  SecondRegister,         // beside the one selected, more registers answer
-  SeveralRegisters,       // several registers, none chosen
+  ConnectedByRecord,  // the remembered (or typed) address answers
+  FoundByName,        // found under its name at a new address
+  FoundBySweep,       // found by the sweep or an offer
+  SecondRegister,     // beside the one selected, more registers answer
+  SeveralRegisters,   // several registers, none chosen
   NoPrivateAddress,
   OfferPageFails,         // announces itself over UDP, its page fails
   RememberedOffNetwork,   // the remembered address is in none of this PC's networks
@@ -81,12 +80,12 @@ enum class VerdictCode {
   SearchCutShort,
   OnlyGatewayAlive,
   NothingAlive,
-  ServerStarting,         // answers 503: the waiter server is still starting
-  NameServiceSilent,      // the name lookup got no answer before its time ran out
-  NetworkPartUnswept,     // this PC's network is wider than the /24 the sweep covers
-  OffersMissing,          // the register's page answers but it sends no offer
-  NameTwin,               // another machine announces the remembered name
-  OneMachineTwoAddresses, // the registers seen are one machine with two addresses
+  ServerStarting,          // answers 503: the waiter server is still starting
+  NameServiceSilent,       // the name lookup got no answer before its time ran out
+  NetworkPartUnswept,      // this PC's network is wider than the /24 the sweep covers
+  OffersMissing,           // the register's page answers but it sends no offer
+  NameTwin,                // another machine announces the remembered name
+  OneMachineTwoAddresses,  // the registers seen are one machine with two addresses
 };
 // The codes run without gaps from 0 to this one, so a loop over them all needs no list.
 inline constexpr VerdictCode kLastVerdictCode = VerdictCode::OneMachineTwoAddresses;

@@ -54,7 +54,8 @@ std::vector<LocalNetwork> sweptNetworks(const std::vector<InterfaceRecord>& inte
 std::vector<HostFinding> eachOnce(const std::vector<HostFinding>& hosts) {
   std::vector<HostFinding> once;
   for (const auto& host : hosts) {
-    const auto seen = std::find_if(once.begin(), once.end(), [&](const HostFinding& h) { return h.IP == host.IP; });
+    const auto seen =
+        std::find_if(once.begin(), once.end(), [&](const HostFinding& h) { return h.IP == host.IP; });
     if (seen == once.end()) {
       once.push_back(host);
     } else if (probeRank(host.Outcome) > probeRank(seen->Outcome)) {
@@ -95,8 +96,10 @@ DiagnosisInput diagnosisInputOf(const GatheredFacts& facts) {
     progress.SweepMs = facts.SearchMs - *facts.SweepStartMs;
     progress.Targets = facts.Targets;
     progress.Probed = facts.Sweep.size();
-    progress.Cancelled = static_cast<std::size_t>(std::count_if(
-        facts.Sweep.begin(), facts.Sweep.end(), [](const auto& probe) { return probe.second.Failure == ProbeFailure::Cancelled; }));
+    progress.Cancelled =
+        static_cast<std::size_t>(std::count_if(facts.Sweep.begin(), facts.Sweep.end(), [](const auto& probe) {
+          return probe.second.Failure == ProbeFailure::Cancelled;
+        }));
   }
   return input;
 }

@@ -15,20 +15,20 @@
 // What the collector saw, as it saw it: no judgement yet.
 struct GatheredFacts {
   std::vector<InterfaceRecord> Interfaces;
-  Pair Searched;                           // the record the search started from (none with a typed address)
-  std::optional<HostFinding> TypedCheck;   // ekdiag doctor --ip: the typed address's one check
+  Pair Searched;                          // the record the search started from (none with a typed address)
+  std::optional<HostFinding> TypedCheck;  // ekdiag doctor --ip: the typed address's one check
   long long TypedMs = 0;
   ScanResult Result;
-  std::optional<HostFinding> Remembered;   // the search's probe of the remembered address
-  long long RememberedMs = 0;              // when that probe came back, from the search's start
-  std::vector<HostFinding> NameAnswers;    // as the lookup gave them, repeats included
+  std::optional<HostFinding> Remembered;  // the search's probe of the remembered address
+  long long RememberedMs = 0;             // when that probe came back, from the search's start
+  std::vector<HostFinding> NameAnswers;   // as the lookup gave them, repeats included
   std::map<std::string, ProbeOutcome> Sweep;
   std::vector<OfferFinding> Offers;
   bool OffersHeard = false;
-  std::optional<long long> NameStartMs;    // when the name step began, from the search's start
-  std::optional<long long> SweepStartMs;   // when the sweep began
+  std::optional<long long> NameStartMs;   // when the name step began, from the search's start
+  std::optional<long long> SweepStartMs;  // when the sweep began
   long long SearchMs = 0;
-  std::size_t Targets = 0;                 // the sweep's targets
+  std::size_t Targets = 0;  // the sweep's targets
   bool LookupUnanswered = false;
 };
 

@@ -1,15 +1,15 @@
 // The findings' codes and sentences, Turkish for the restaurant's technician and English for support,
 // side by side so that both always say the same. Port numbers come from their constants.
+#include "doctor/diagnosis_text.h"
+
 #include <algorithm>
 
-#include "doctor/diagnosis_text.h"
 #include "discovery/offer.h"
 #include "discovery/probe_class.h"
 #include "texts/texts.h"
 
 namespace {
 constexpr std::size_t kListedAddresses = 5;
-
 
 // The English "is"/"are" and plural -s; Turkish needs neither.
 std::string isAre(std::size_t count) { return count == 1 ? " is" : " are"; }
@@ -98,36 +98,44 @@ std::string offerPageText(const Finding& f, const DiagnosisInput& input, const S
   const std::string offers = addressList(offerTexts(f, input, say.Lang), say.Lang);
   const std::string port = std::to_string(kRegisterHttpPort);
   const std::string s = verbS(f.Hosts.size());
-  const std::string announced = say(offers + " kendini ana kasa olarak duyuruyor, yani ana kasa programı çalışıyor; ",
-                                    offers + " announce" + s + " a register over UDP, so the register program runs; ");
+  const std::string announced =
+      say(offers + " kendini ana kasa olarak duyuruyor, yani ana kasa programı çalışıyor; ",
+          offers + " announce" + s + " a register over UDP, so the register program runs; ");
   const ProbeOutcome outcome = f.Quoted.value_or(ProbeOutcome{});
   switch (probeClassOf(outcome)) {
     case ProbeClass::Refused:
-      return announced + say("ama TCP " + port + " bağlantıyı reddediyor: Garson sunucusu çalışmıyor. Garson "
-                             "sunucusunu başlatın (gerekirse ana kasa programını yeniden başlatın).",
-                             "but TCP " + port + " refuses the connection: the waiter server is not running. Start "
-                             "the waiter server (restart the register program if need be).");
+      return announced + say("ama TCP " + port +
+                                 " bağlantıyı reddediyor: Garson sunucusu çalışmıyor. Garson "
+                                 "sunucusunu başlatın (gerekirse ana kasa programını yeniden başlatın).",
+                             "but TCP " + port +
+                                 " refuses the connection: the waiter server is not running. Start "
+                                 "the waiter server (restart the register program if need be).");
     case ProbeClass::WrongPage:
-      return announced + say("ama TCP " + port + " üzerinde Garson sayfası yerine başka bir cevap geliyor: orada " +
-                                 port + " portunu başka bir program tutuyor olabilir. O programı kapatın, sonra "
+      return announced + say("ama TCP " + port +
+                                 " üzerinde Garson sayfası yerine başka bir cevap geliyor: orada " + port +
+                                 " portunu başka bir program tutuyor olabilir. O programı kapatın, sonra "
                                  "Garson sunucusunu yeniden başlatın.",
-                             "but TCP " + port + " answers with something other than the waiter page: another "
-                             "program may hold port " + port + " there. Stop it, then restart the waiter server.");
+                             "but TCP " + port +
+                                 " answers with something other than the waiter page: another "
+                                 "program may hold port " +
+                                 port + " there. Stop it, then restart the waiter server.");
     case ProbeClass::Error:
       if (hostAnswered(outcome))
-        return announced + say("Garson sunucusu bağlantıyı kabul ediyor ama sayfa gelmiyor: henüz açılıyor ya da "
-                               "takılmış. Bir dakika bekleyin ve tanılamayı yeniden çalıştırın; düzelmezse Garson "
-                               "sunucusunu yeniden başlatın.",
-                               "its waiter server accepts the connection but the page does not come: it is still "
-                               "starting or it is hung. Wait a minute and run the diagnosis again; if that does not "
-                               "help, restart the waiter server.");
+        return announced +
+               say("Garson sunucusu bağlantıyı kabul ediyor ama sayfa gelmiyor: henüz açılıyor ya da "
+                   "takılmış. Bir dakika bekleyin ve tanılamayı yeniden çalıştırın; düzelmezse Garson "
+                   "sunucusunu yeniden başlatın.",
+                   "its waiter server accepts the connection but the page does not come: it is still "
+                   "starting or it is hung. Wait a minute and run the diagnosis again; if that does not "
+                   "help, restart the waiter server.");
       break;
     case ProbeClass::NoAnswer:
     case ProbeClass::Register:
       break;
   }
-  return announced + say("ama Garson sunucusu TCP " + port + " üzerinde cevap vermiyor. ",
-                         "but its waiter server does not answer on TCP " + port + ". ") +
+  return announced +
+         say("ama Garson sunucusu TCP " + port + " üzerinde cevap vermiyor. ",
+             "but its waiter server does not answer on TCP " + port + ". ") +
          firewallAdvice(say);
 }
 
@@ -139,16 +147,21 @@ std::string unsweptText(const Finding& f, const Say& say) {
                 say(" (taranan: yalnızca " + f.Others[i + 1] + ")", " (swept: only " + f.Others[i + 1] + ")");
   }
   const std::string udp = std::to_string(kDiscoveryPort);
-  return say("Bu bilgisayarın ağı " + networks + " kendi /24 parçasından geniş: ağın geri kalanı taranmadı. Ana kasa "
-                 "oradaysa yalnızca UDP " + udp + " duyurusuyla bulunur. Ana kasada Windows güvenlik duvarında UDP " +
-                 udp + " için gelen bağlantılara izin verin; ya da ana kasaya taranan parçadan sabit bir adres verin "
-                 "(modemde DHCP rezervasyonu); ya da ana kasanın adresiyle bir kez " + quoted(kButtonManual) +
-                 " kullanın.",
-             "This PC's network " + networks + " is wider than its own /24: the rest of it was not swept. A "
-                 "register there is found only by its offer on UDP " + udp + ". On the register, allow inbound UDP " +
-                 udp + " in Windows' firewall; or give the register a fixed address in the swept part (a DHCP "
-                 "reservation in the router); or connect once with " + quoted(kButtonManual) +
-                 " and the register's address.");
+  return say(
+      "Bu bilgisayarın ağı " + networks +
+          " kendi /24 parçasından geniş: ağın geri kalanı taranmadı. Ana kasa "
+          "oradaysa yalnızca UDP " +
+          udp + " duyurusuyla bulunur. Ana kasada Windows güvenlik duvarında UDP " + udp +
+          " için gelen bağlantılara izin verin; ya da ana kasaya taranan parçadan sabit bir adres verin "
+          "(modemde DHCP rezervasyonu); ya da ana kasanın adresiyle bir kez " +
+          quoted(kButtonManual) + " kullanın.",
+      "This PC's network " + networks +
+          " is wider than its own /24: the rest of it was not swept. A "
+          "register there is found only by its offer on UDP " +
+          udp + ". On the register, allow inbound UDP " + udp +
+          " in Windows' firewall; or give the register a fixed address in the swept part (a DHCP "
+          "reservation in the router); or connect once with " +
+          quoted(kButtonManual) + " and the register's address.");
 }
 
 std::string findingText(const Finding& f, bool headline, const DiagnosisInput& input, Language language) {
@@ -311,53 +324,75 @@ std::string findingText(const Finding& f, bool headline, const DiagnosisInput& i
                  "register, or the Wi-Fi network keeps its devices apart (a guest network or client isolation); "
                  "put both on the same staff network (not a guest Wi-Fi).");
     case VerdictCode::ServerStarting:
-      return say(hosts + " TCP " + port + " üzerinde cevap veriyor ama \"hizmet şu an verilemiyor\" diyor (HTTP 503): "
-                     "Garson sunucusu henüz açılıyor. Bir dakika bekleyin ve tanılamayı yeniden çalıştırın; birkaç "
-                     "dakika sonra da böyleyse ana kasa programını yeniden başlatın.",
-                 hosts + " answer" + verbS(n) + " on TCP " + port + " but say" + verbS(n) + " it cannot serve yet "
-                     "(HTTP 503): the waiter server is still starting. Wait a minute and run the diagnosis again; if "
-                     "it still says so after a few minutes, restart the register program.");
+      return say(
+          hosts + " TCP " + port +
+              " üzerinde cevap veriyor ama \"hizmet şu an verilemiyor\" diyor (HTTP 503): "
+              "Garson sunucusu henüz açılıyor. Bir dakika bekleyin ve tanılamayı yeniden çalıştırın; birkaç "
+              "dakika sonra da böyleyse ana kasa programını yeniden başlatın.",
+          hosts + " answer" + verbS(n) + " on TCP " + port + " but say" + verbS(n) +
+              " it cannot serve yet "
+              "(HTTP 503): the waiter server is still starting. Wait a minute and run the diagnosis again; "
+              "if "
+              "it still says so after a few minutes, restart the register program.");
     case VerdictCode::NameServiceSilent:
-      return say("Modemin ad hizmeti (DNS) cevap vermiyor: " + quoted(others) + " adının sorgusu cevapsız kaldı ve "
-                     "süresi doldu. İnternet hattı kesikken modemler böyle yapar; program ana kasayı yine de kayıtlı "
-                     "adresten, ağ taramasından ve duyurulardan arar. İnternet hattını kontrol edin ve modemi yeniden "
-                     "başlatın; ana kasaya sabit IP verin (modemde DHCP rezervasyonu), kayıtlı adres hep geçerli "
-                     "kalsın.",
-                 "The router's name service (DNS) does not answer: the lookup of the name " + quoted(others) +
-                     " got no answer before its time ran out. Routers do this while the internet line is down; the "
-                     "program still looks for the register at the remembered address, by the sweep and by its "
-                     "offers. Check the internet line and restart the router; give the register a fixed address (a "
-                     "DHCP reservation in the router) so that the remembered address stays right.");
+      return say(
+          "Modemin ad hizmeti (DNS) cevap vermiyor: " + quoted(others) +
+              " adının sorgusu cevapsız kaldı ve "
+              "süresi doldu. İnternet hattı kesikken modemler böyle yapar; program ana kasayı yine de "
+              "kayıtlı "
+              "adresten, ağ taramasından ve duyurulardan arar. İnternet hattını kontrol edin ve modemi "
+              "yeniden "
+              "başlatın; ana kasaya sabit IP verin (modemde DHCP rezervasyonu), kayıtlı adres hep geçerli "
+              "kalsın.",
+          "The router's name service (DNS) does not answer: the lookup of the name " + quoted(others) +
+              " got no answer before its time ran out. Routers do this while the internet line is down; the "
+              "program still looks for the register at the remembered address, by the sweep and by its "
+              "offers. Check the internet line and restart the router; give the register a fixed address (a "
+              "DHCP reservation in the router) so that the remembered address stays right.");
     case VerdictCode::NetworkPartUnswept:
       return unsweptText(f, say);
     case VerdictCode::OffersMissing:
-      return say(first + " Garson sayfasını veriyor ama UDP " + udp + " duyurusu ondan gelmedi: program ana kasanın "
-                     "adını bu yolla hiç öğrenemez, ve adresi değişince onu adıyla bulamaz. Ana kasada Windows "
-                     "güvenlik duvarında (ve varsa antivirüs programının güvenlik duvarında) UDP " + udp +
-                     " için gelen bağlantılara izin verin.",
-                 first + " answers with the waiter page but sent no offer on UDP " + udp + ": the program never "
-                     "learns the register's name this way, so after an address change it cannot find it by name. "
-                     "On the register, allow inbound UDP " + udp + " in Windows' firewall (and in any antivirus "
-                     "firewall).");
+      return say(
+          first + " Garson sayfasını veriyor ama UDP " + udp +
+              " duyurusu ondan gelmedi: program ana kasanın "
+              "adını bu yolla hiç öğrenemez, ve adresi değişince onu adıyla bulamaz. Ana kasada Windows "
+              "güvenlik duvarında (ve varsa antivirüs programının güvenlik duvarında) UDP " +
+              udp + " için gelen bağlantılara izin verin.",
+          first + " answers with the waiter page but sent no offer on UDP " + udp +
+              ": the program never "
+              "learns the register's name this way, so after an address change it cannot find it by name. "
+              "On the register, allow inbound UDP " +
+              udp +
+              " in Windows' firewall (and in any antivirus "
+              "firewall).");
     case VerdictCode::NameTwin:
-      return say("Ana kasanın adı (" + quoted(input.RememberedName) + ") başka " + (one ? "bir makineden" : "makinelerden") +
-                     " de duyuruluyor: " + hosts + ". Ana kasa (" + others + ") kapanırsa program o makineye "
+      return say("Ana kasanın adı (" + quoted(input.RememberedName) + ") başka " +
+                     (one ? "bir makineden" : "makinelerden") + " de duyuruluyor: " + hosts + ". Ana kasa (" +
+                     others +
+                     ") kapanırsa program o makineye "
                      "bağlanır. O makine yedek veya deneme bilgisayarıysa adını değiştirin ya da onun Garson "
                      "sunucusunu durdurun.",
                  "The register's name (" + quoted(input.RememberedName) + ") is also announced by " + hosts +
                      ". Should the register (" + others + ") stop, the program connects to " +
-                     (one ? "that machine" : "one of them") + ". If it is a backup or test PC, rename it or stop its "
+                     (one ? "that machine" : "one of them") +
+                     ". If it is a backup or test PC, rename it or stop its "
                      "waiter server.");
     case VerdictCode::OneMachineTwoAddresses:
-      return say(hosts + " tek bir makine: ana kasa iki ağ bağdaştırıcısıyla iki adreste cevap veriyor, ikinci bir "
-                     "ana kasa yok. Kalacak adres " + others + " (bu bilgisayarın ağındaki). " +
-                     (input.Result.Selected.IP.empty() ? "Bu adresi bir kez " + button + " ile yazın, sonra " : "Program ona bağlanır; ") +
-                     "ana kasaya bu adreste sabit IP verin (modemde DHCP rezervasyonu).",
-                 hosts + " are one machine: the register answers at two addresses through two network adapters; "
-                     "there is no second register. The address to keep is " + others + " (on this PC's network). " +
-                     (input.Result.Selected.IP.empty() ? "Type it once with " + button + ", then give"
-                                                       : "The program connects to it; give") +
-                     " the register a fixed address there (a DHCP reservation in the router).");
+      return say(
+          hosts +
+              " tek bir makine: ana kasa iki ağ bağdaştırıcısıyla iki adreste cevap veriyor, ikinci bir "
+              "ana kasa yok. Kalacak adres " +
+              others + " (bu bilgisayarın ağındaki). " +
+              (input.Result.Selected.IP.empty() ? "Bu adresi bir kez " + button + " ile yazın, sonra "
+                                                : "Program ona bağlanır; ") +
+              "ana kasaya bu adreste sabit IP verin (modemde DHCP rezervasyonu).",
+          hosts +
+              " are one machine: the register answers at two addresses through two network adapters; "
+              "there is no second register. The address to keep is " +
+              others + " (on this PC's network). " +
+              (input.Result.Selected.IP.empty() ? "Type it once with " + button + ", then give"
+                                                : "The program connects to it; give") +
+              " the register a fixed address there (a DHCP reservation in the router).");
   }
   return {};
 }
@@ -386,12 +421,18 @@ const char* verdictName(VerdictCode code) {
     case VerdictCode::SearchCutShort: return "search-cut-short";
     case VerdictCode::OnlyGatewayAlive: return "only-gateway-alive";
     case VerdictCode::NothingAlive: return "nothing-alive";
-    case VerdictCode::ServerStarting: return "server-starting";
-    case VerdictCode::NameServiceSilent: return "name-service-silent";
-    case VerdictCode::NetworkPartUnswept: return "network-part-unswept";
-    case VerdictCode::OffersMissing: return "offers-missing";
-    case VerdictCode::NameTwin: return "name-twin";
-    case VerdictCode::OneMachineTwoAddresses: return "one-machine-two-addresses";
+    case VerdictCode::ServerStarting:
+      return "server-starting";
+    case VerdictCode::NameServiceSilent:
+      return "name-service-silent";
+    case VerdictCode::NetworkPartUnswept:
+      return "network-part-unswept";
+    case VerdictCode::OffersMissing:
+      return "offers-missing";
+    case VerdictCode::NameTwin:
+      return "name-twin";
+    case VerdictCode::OneMachineTwoAddresses:
+      return "one-machine-two-addresses";
   }
   return "unknown";
 }

@@ -132,7 +132,8 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
           {"startedAt", r.StartedAt},
           {"message", programMessage(r)},
           {"selected", pairJson(r.Diagnosis.Result.Selected)},
-          {"found", [&] {
+          {"found",
+           [&] {
              auto found = Json::array();
              for (const auto& pair : r.Diagnosis.Result.Found) found.push_back(pairJson(pair));
              return found;
@@ -145,9 +146,11 @@ nlohmann::ordered_json doctorJson(const DoctorReport& r) {
             {"loaded", pairJson(r.Loaded)},
             {"ignoredAddress", r.RememberedIgnored ? d.RememberedIP : std::string()},
             {"logTail", r.LogTail},
-            {"crashDumps", [&] {
+            {"crashDumps",
+             [&] {
                auto dumps = Json::array();
-               for (const auto& dump : r.CrashDumps) dumps.push_back({{"name", dump.Name}, {"time", dump.When}});
+               for (const auto& dump : r.CrashDumps)
+                 dumps.push_back({{"name", dump.Name}, {"time", dump.When}});
                return dumps;
              }()}}},
           {"typedIp", d.Typed ? d.RememberedIP : std::string()},

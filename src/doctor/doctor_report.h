@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "doctor/diagnosis.h"
 #include "discovery/discovery.h"
-#include "doctor/diagnosis_text.h"
-#include "doctor/presence.h"
 #include "discovery/probe_class.h"
 #include "discovery/scan_targets.h"
 #include "discovery/sweep_rule.h"
+#include "doctor/diagnosis.h"
+#include "doctor/diagnosis_text.h"
+#include "doctor/presence.h"
 #include "os/interfaces.h"
 #include "os/neighbours.h"
 

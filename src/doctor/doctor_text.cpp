@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "discovery/offer.h"
-#include "doctor/diagnosis_text.h"
-#include "doctor/presence.h"
 #include "discovery/probe_class.h"
+#include "doctor/diagnosis_text.h"
 #include "doctor/doctor_output.h"
+#include "doctor/presence.h"
 #include "texts/texts.h"
 
 namespace {
@@ -170,7 +170,8 @@ void thisPc(Writer& w, const DoctorReport& r, const Say& say) {
       if (a.Adapter != adapter.Name) continue;
       const std::string mask = say("maske ", "mask ") + (a.Mask.empty() ? say("yok", "none") : a.Mask);
       anyPrivate = anyPrivate || a.Skipped == SweepSkip::None;
-      w.row("  " + a.IP, mask + ", " + skipText(a.Skipped, say) + widerNetworkText(a, say) + addressStateText(a.State, say));
+      w.row("  " + a.IP, mask + ", " + skipText(a.Skipped, say) + widerNetworkText(a, say) +
+                             addressStateText(a.State, say));
     }
   }
   if (r.Addresses.empty()) w.line(say("Hiç IPv4 adresi yok.", "No IPv4 address at all."));
@@ -219,7 +220,8 @@ void dumps(Writer& w, const DoctorReport& r, const Say& say) {
 
 void remembered(Writer& w, const DoctorReport& r, const Say& say) {
   const auto& d = r.Diagnosis;
-  w.section(!r.Diagnosis.Typed ? say("Kayıtlı ana kasa", "Remembered register") : say("Yazılan adres", "Typed address"));
+  w.section(!r.Diagnosis.Typed ? say("Kayıtlı ana kasa", "Remembered register")
+                               : say("Yazılan adres", "Typed address"));
   if (d.Remembered) {
     w.row(d.Remembered->IP, findingText(*d.Remembered, say));
   } else if (r.RememberedIgnored) {
@@ -253,12 +255,15 @@ std::string neighbourNote(const NeighbourSummary& n, const Say& say) {
   for (const auto& [freshness, count] : n.UncountedBy)
     states += (states.empty() ? " (" : ", ") + freshnessText(freshness, say) + ": " + std::to_string(count);
   if (!states.empty()) states += ")";
-  std::string text = say(std::to_string(n.Counted) + " adres bu çalıştırmadaki kanıtla ağda sayıldı; " +
-                             std::to_string(n.Uncounted) + " adres tabloda görünüyor ama orada bir makine olduğunu "
-                             "göstermiyor (adres çözümlemesine cevap gelmedi ya da kayıt eskimiş), sayılmadı" + states + ".",
-                         std::to_string(n.Counted) + " swept addresses count as present on this run's evidence; " +
-                             std::to_string(n.Uncounted) + " more are listed but prove nothing and are not counted" +
-                             states + ".");
+  std::string text =
+      say(std::to_string(n.Counted) + " adres bu çalıştırmadaki kanıtla ağda sayıldı; " +
+              std::to_string(n.Uncounted) +
+              " adres tabloda görünüyor ama orada bir makine olduğunu "
+              "göstermiyor (adres çözümlemesine cevap gelmedi ya da kayıt eskimiş), sayılmadı" +
+              states + ".",
+          std::to_string(n.Counted) + " swept addresses count as present on this run's evidence; " +
+              std::to_string(n.Uncounted) + " more are listed but prove nothing and are not counted" +
+              states + ".");
   const std::string askedAfresh = std::to_string(n.SilentHosts.AskedAfresh);
   switch (n.SilentHosts.Evidence) {
     case Presence::ResolvedNow:
@@ -281,9 +286,11 @@ void sweep(Writer& w, const DoctorReport& r, const Say& say) {
   const Language language = say.Lang;
   if (p.RememberedMs || p.NameMs || p.SweepMs)
     w.row(say("Adımların süresi", "Step times"),
-          (!r.Diagnosis.Typed ? say("kayıtlı adres ", "remembered address ") : say("yazılan adres ", "typed address ")) +
-              secondsText(p.RememberedMs, language) + ", " + say("ad ", "name ") + secondsText(p.NameMs, language) +
-              ", " + say("tarama ", "sweep ") + secondsText(p.SweepMs, language));
+          (!r.Diagnosis.Typed ? say("kayıtlı adres ", "remembered address ")
+                              : say("yazılan adres ", "typed address ")) +
+              secondsText(p.RememberedMs, language) + ", " + say("ad ", "name ") +
+              secondsText(p.NameMs, language) + ", " + say("tarama ", "sweep ") +
+              secondsText(p.SweepMs, language));
   if (!r.SweepRan) {
     w.line(r.Targets.hosts.empty() ? say("Yapılmadı: taranacak özel adres yok.", "Not run: no private address to sweep.")
                                    : say("Yapılmadı: ana kasa daha önce cevap verdi.",
@@ -311,10 +318,10 @@ void sweep(Writer& w, const DoctorReport& r, const Say& say) {
   for (const auto& offer : r.Diagnosis.Offers) {
     w.row(say("Duyuru ", "Offer ") + quoted(offer.Offer.Name),
           say("gönderen ", "from ") + offer.Offer.IP + say(", sayfa ", ", page ") +
-              (offer.Outcome.Ok                                     ? say("açılıyor", "ok")
-               : offer.Outcome.Failure == ProbeFailure::NotProbed ? say("denenmedi", "not probed")
-                                                                   : say("açılmıyor: ", "fails: ") +
-                                                                         probeReasonText(offer.Outcome, language)));
+              (offer.Outcome.Ok ? say("açılıyor", "ok")
+               : offer.Outcome.Failure == ProbeFailure::NotProbed
+                   ? say("denenmedi", "not probed")
+                   : say("açılmıyor: ", "fails: ") + probeReasonText(offer.Outcome, language)));
   }
 }
 
@@ -349,7 +356,9 @@ std::string doctorText(const DoctorReport& r, Language language) {
     w.paragraph(paragraphs.size() > 1 ? std::to_string(i + 1) + ") " + paragraphs[i] : paragraphs[i], 4);
   }
   w.row(say("Programın mesajı", "Program says"), quoted(programMessage(r)));
-  w.row(say("Seçilen ana kasa", "Selected"), r.Diagnosis.Result.Selected.IP.empty() ? say("yok", "none") : registerText(r.Diagnosis.Result.Selected, say.Lang));
+  w.row(say("Seçilen ana kasa", "Selected"), r.Diagnosis.Result.Selected.IP.empty()
+                                                 ? say("yok", "none")
+                                                 : registerText(r.Diagnosis.Result.Selected, say.Lang));
   w.row(say("Süre", "Took"), secondsText(r.ElapsedMs, language) + say(" (arama ", " (search ") +
                                  secondsText(r.SearchMs, language) + ")");
   thisPc(w, r, say);

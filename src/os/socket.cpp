@@ -90,7 +90,8 @@ const char* refusalReportText(RefusalReport report) {
     case RefusalReport::AtOnce:
       return "SYN retries off: a refused connect is reported at once";
     case RefusalReport::AfterRetries:
-      return "SYN retries as the system sets them: on this PC a refused connect is reported after its retries";
+      return "SYN retries as the system sets them: on this PC a refused connect is reported after its "
+             "retries";
     case RefusalReport::Native:
       return "a refused connect is reported at once";
   }

@@ -1,10 +1,11 @@
 // The evidence assembly: from what a doctor run gathered to the one DiagnosisInput the verdict reads.
+#include "doctor/diagnosis_input.h"
+
 #include <gtest/gtest.h>
 
 #include "discovery/probe_class.h"
 #include "discovery/selection.h"
 #include "doctor/diagnosis.h"
-#include "doctor/diagnosis_input.h"
 #include "doctor/diagnosis_text.h"
 #include "interface_records.h"
 
@@ -36,7 +37,8 @@ TEST(DiagnosisInput, AssembledFromTheGatheredFacts) {
   remembered.NameStartMs = 40;
   remembered.SweepStartMs = 1000;
   for (int i = 1; i <= 254; ++i) {
-    if (i != 50) remembered.Sweep["192.168.1." + std::to_string(i)] = ProbeOutcome{false, ProbeFailure::ConnectTimedOut};
+    if (i != 50)
+      remembered.Sweep["192.168.1." + std::to_string(i)] = ProbeOutcome{false, ProbeFailure::ConnectTimedOut};
   }
 
   // An address was typed: its check stands where the remembered probe would, and the search after it
@@ -69,8 +71,8 @@ TEST(DiagnosisInput, AssembledFromTheGatheredFacts) {
     long long RememberedMs, NameMs, SweepMs;
     std::string Codes;
   } cases[] = {
-      {"remembered register refusing, a full sweep", remembered, false, "192.168.1.20", "192.168.1.20", "KASA",
-       "192.168.1.30:connection refused", 253, 253, 0, 40, 960, 10000,
+      {"remembered register refusing, a full sweep", remembered, false, "192.168.1.20", "192.168.1.20",
+       "KASA", "192.168.1.30:connection refused", 253, 253, 0, 40, 960, 10000,
        "port-closed, remembered-other-device"},
       {"typed address silent", typed, true, "192.168.1.21", "192.168.1.21", "", "", 0, 0, 0, 3000, 0, 0,
        "typed-no-answer"},
@@ -85,7 +87,8 @@ TEST(DiagnosisInput, AssembledFromTheGatheredFacts) {
     EXPECT_EQ(in.Remembered ? in.Remembered->IP : "", c.ProbedIP) << c.Label;
     EXPECT_EQ(in.RememberedName, c.Name) << c.Label;
     std::string answers;
-    for (const auto& a : in.NameAnswers) answers += (answers.empty() ? "" : " ") + a.IP + ":" + probeReason(a.Outcome);
+    for (const auto& a : in.NameAnswers)
+      answers += (answers.empty() ? "" : " ") + a.IP + ":" + probeReason(a.Outcome);
     EXPECT_EQ(answers, c.NameAnswers) << c.Label;
     EXPECT_EQ(in.Progress.Targets, c.Targets) << c.Label;
     EXPECT_EQ(in.Progress.Probed, c.Probed) << c.Label;
@@ -94,7 +97,8 @@ TEST(DiagnosisInput, AssembledFromTheGatheredFacts) {
     EXPECT_EQ(in.Progress.NameMs, c.NameMs) << c.Label;
     EXPECT_EQ(in.Progress.SweepMs, c.SweepMs) << c.Label;
     std::string codes;
-    for (const auto& f : diagnose(in).Findings) codes += (codes.empty() ? "" : ", ") + std::string(verdictName(f.Code));
+    for (const auto& f : diagnose(in).Findings)
+      codes += (codes.empty() ? "" : ", ") + std::string(verdictName(f.Code));
     EXPECT_EQ(codes, c.Codes) << c.Label;
   }
   // The sweep in numeric order: .9 before .10.

@@ -1,16 +1,16 @@
 // The doctor's report as printed: every word of ours Turkish by default (English only on request),
 // each finding a paragraph of its own, and the run's success as the button or the search decides it.
+#include "doctor/doctor_report.h"
+
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "discovery/selection.h"
+#include "doctor/doctor_addresses.h"
 #include "doctor/doctor_output.h"
 #include "doctor_record.h"
-#include "doctor/doctor_addresses.h"
-#include "doctor/doctor_report.h"
 #include "interface_records.h"
 #include "oracle.h"
 #include "scratch_folder.h"
@@ -128,7 +128,8 @@ TEST(DoctorReport, DefaultReportHoldsNoEnglishWordOfOurs) {
 TEST(DoctorReport, SuccessIsTheTypedAddressOrElseTheSearch) {
   DoctorReport r = busyReport();
   EXPECT_FALSE(doctorSucceeded(r));
-  r.Diagnosis.Result = scanResultOf(ScanOutcome::SingleFound, {"KASA", "192.168.1.33"}, {{"KASA", "192.168.1.33"}});
+  r.Diagnosis.Result =
+      scanResultOf(ScanOutcome::SingleFound, {"KASA", "192.168.1.33"}, {{"KASA", "192.168.1.33"}});
   EXPECT_TRUE(doctorSucceeded(r));
   // The search finds a register, but the typed address is wrong: "IP İLE BAĞLAN" would fail.
   r.Diagnosis.Typed = true;
@@ -206,7 +207,8 @@ namespace {
 // loopback, public, link-local or down adapter's address, nor one Windows does not use yet.
 TEST(DoctorReport, SweptOnlyWhereTheSearchSweeps) {
   const std::vector<InterfaceRecord> interfaces = {
-      withGateway(up({net("192.168.1.50/24"), inState(AddressState::Tentative, net("192.168.2.50/24"))}), "192.168.1.1"),
+      withGateway(up({net("192.168.1.50/24"), inState(AddressState::Tentative, net("192.168.2.50/24"))}),
+                  "192.168.1.1"),
       record(true, true, {net("127.0.0.1/8")}),
       up({net("8.8.8.8/24"), net("169.254.7.7/16"), net("100.64.0.5/10")}),
       record(false, false, {net("10.0.0.5/24")}),
@@ -215,7 +217,7 @@ TEST(DoctorReport, SweptOnlyWhereTheSearchSweeps) {
     const char* IP;
     bool Swept;
   } expected[] = {{"192.168.1.50", true}, {"192.168.2.50", false}, {"127.0.0.1", false}, {"8.8.8.8", false},
-                  {"169.254.7.7", false}, {"100.64.0.5", false},  {"10.0.0.5", false}};
+                  {"169.254.7.7", false}, {"100.64.0.5", false},   {"10.0.0.5", false}};
   DoctorReport r = busyReport();
   r.Addresses = pcAddresses(interfaces);
   r.Conclusion = diagnose(r.Diagnosis);

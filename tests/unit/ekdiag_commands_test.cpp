@@ -12,7 +12,8 @@ namespace {
 // The command and option names are the same in both languages: they are taken out before looking.
 std::string withoutCommandWords(std::string text) {
   for (const char* word : {"probe", "targets", "find", "record", "doctor", "pair", "ekdiag"}) {
-    for (std::size_t at; (at = text.find(word)) != std::string::npos;) text.erase(at, std::string(word).size());
+    for (std::size_t at; (at = text.find(word)) != std::string::npos;)
+      text.erase(at, std::string(word).size());
   }
   for (std::size_t at; (at = text.find("--")) != std::string::npos;) {
     const std::size_t end = text.find_first_of(" ]", at);

@@ -13,12 +13,13 @@
 // Technical names (TCP, DHCP, Wi-Fi, VPN, proxy ARP, ipconfig) are the same in both languages. The
 // lab scenarios look for the same words in the saved report (DOCTOR_ENGLISH_WORDS, tests/lib/doctor.sh).
 inline const char* const kEnglishWords[] = {
-    "the", "and", "or", "is", "are", "of", "register", "registers", "refused", "connection", "answer", "answers",
-    "answered", "status", "timed out", "server", "firewall", "network", "sweep", "swept", "skipped", "address",
-    "addresses", "response", "page", "found", "missing", "damaged", "cancelled", "probe", "probes", "probed",
-    "seconds", "gateway", "nothing", "none", "evidence", "reachable", "stale", "failed", "incomplete", "unresolved",
-    "lingering", "confirmed", "wrong-page", "no-answer", "selected", "paired", "needs", "unknown", "usage", "takes",
-    "main"};
+    "the",        "and",        "or",        "is",        "are",        "of",        "register",  "registers",
+    "refused",    "connection", "answer",    "answers",   "answered",   "status",    "timed out", "server",
+    "firewall",   "network",    "sweep",     "swept",     "skipped",    "address",   "addresses", "response",
+    "page",       "found",      "missing",   "damaged",   "cancelled",  "probe",     "probes",    "probed",
+    "seconds",    "gateway",    "nothing",   "none",      "evidence",   "reachable", "stale",     "failed",
+    "incomplete", "unresolved", "lingering", "confirmed", "wrong-page", "no-answer", "selected",  "paired",
+    "needs",      "unknown",    "usage",     "takes",     "main"};
 
 // A byte that continues a word: an ASCII letter, digit or underscore, or any byte of a non-ASCII
 // letter (ğ, ı, ş ...), so that an English word inside a Turkish one is not taken for it.
@@ -46,5 +47,3 @@ inline void expectNoEnglish(const std::string& turkish, const std::string& label
   for (const char* word : kEnglishWords)
     EXPECT_FALSE(holdsWord(turkish, word)) << label << ": \"" << word << "\" in " << turkish;
 }
-
-

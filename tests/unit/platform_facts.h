@@ -24,8 +24,9 @@ inline ExpectedRefusal expectedRefusal() {
 #ifdef _WIN32
   // Wine 8 refuses SIO_TCP_INITIAL_RTO (measured here); it runs on Linux's stack, which needs it not.
   if (underWine()) {
-    return {RefusalReport::AfterRetries,
-            "SYN retries as the system sets them: on this PC a refused connect is reported after its retries"};
+    return {
+        RefusalReport::AfterRetries,
+        "SYN retries as the system sets them: on this PC a refused connect is reported after its retries"};
   }
   // SIO_TCP_INITIAL_RTO is known from Windows 8 on.
   return {RefusalReport::AtOnce, "SYN retries off: a refused connect is reported at once"};

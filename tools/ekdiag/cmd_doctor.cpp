@@ -4,8 +4,8 @@
 // tanilama-önceki.*, so a report from before and after a change can be sent together.
 #include <chrono>
 #include <iostream>
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "command_texts.h"
 #include "connection/data_folder.h"
@@ -94,7 +94,9 @@ int runDoctor(const Args& args, const Say& say) {
     printJson(json);
   } else {
     std::cout << '\n' << text << '\n';
-    if (saved) std::cout << say("Rapor kaydedildi: ", "Saved as ") << joinPath(folder, std::string(kReportName) + ".txt") << '\n';
+    if (saved)
+      std::cout << say("Rapor kaydedildi: ", "Saved as ")
+                << joinPath(folder, std::string(kReportName) + ".txt") << '\n';
     std::cout.flush();
   }
   if (options.Pause) {

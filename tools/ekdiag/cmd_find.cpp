@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "command_texts.h"
-#include "connection/time_limits.h"
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
+#include "connection/time_limits.h"
 #include "discovery/search.h"
 #include "doctor/doctor_output.h"
 #include "ekdiag.h"

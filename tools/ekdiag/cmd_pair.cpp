@@ -2,9 +2,8 @@
 // screen (the installer's /KASA=): the same address rule, the same probe and time limit, and on
 // success the pairing record saved by the program's own code, with no machine name.
 #include <iostream>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "command_texts.h"
 #include "connection/data_folder.h"
@@ -42,6 +41,7 @@ int runPair(const Args& args, const Say& say) {
 
   const ProbeOutcome outcome = checkTypedAddress(*address);
   if (!outcome.Ok) return notPaired(*address, PairRefusal::CheckFailed, outcome, say);
-  if (!saveTypedPairing(appFolder(), *address)) return notPaired(*address, PairRefusal::NotSaved, outcome, say);
+  if (!saveTypedPairing(appFolder(), *address))
+    return notPaired(*address, PairRefusal::NotSaved, outcome, say);
   return paired(*address);
 }

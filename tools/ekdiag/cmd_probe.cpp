@@ -28,8 +28,7 @@ int runProbe(const Args& args, const Say& say) {
   int port = kRegisterHttpPort;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--port") {
-      if (i + 1 >= args.size() || !parsePort(args[i + 1], port))
-        return usageError(portRangeText(say), say);
+      if (i + 1 >= args.size() || !parsePort(args[i + 1], port)) return usageError(portRangeText(say), say);
       ++i;
     } else if (!haveAddress) {
       address = args[i];

@@ -1,8 +1,8 @@
 // ekdiag record: the pairing record as the program would load it from its data folder.
-#include "command_texts.h"
-#include "connection/data_folder.h"
 #include <nlohmann/json.hpp>
 
+#include "command_texts.h"
+#include "connection/data_folder.h"
 #include "connection/pairing_record.h"
 #include "doctor/doctor_output.h"
 #include "ekdiag.h"

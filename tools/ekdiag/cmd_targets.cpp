@@ -1,8 +1,8 @@
 // ekdiag targets: the sweep targets and broadcast addresses this computer's interfaces give.
-#include "command_texts.h"
-#include "discovery/scan_targets.h"
 #include <nlohmann/json.hpp>
 
+#include "command_texts.h"
+#include "discovery/scan_targets.h"
 #include "ekdiag.h"
 
 int runTargets(const Args& args, const Say& say) {

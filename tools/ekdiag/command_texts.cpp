@@ -4,13 +4,16 @@
 #include "discovery/probe_class.h"
 
 std::string usageText(const Say& say) {
-  return say("kullanım: ekdiag probe ADRES [--port N] | targets | find [--name AD] [--ip ADRES] | record |\n"
-             "         doctor [--json] [--pause] [--ip ADRES] | pair ADRES   (her komutta: [--lang tr|en])",
-             "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record |\n"
-             "       doctor [--json] [--pause] [--ip ADDRESS] | pair ADDRESS   (every command: [--lang tr|en])");
+  return say(
+      "kullanım: ekdiag probe ADRES [--port N] | targets | find [--name AD] [--ip ADRES] | record |\n"
+      "         doctor [--json] [--pause] [--ip ADRES] | pair ADRES   (her komutta: [--lang tr|en])",
+      "usage: ekdiag probe ADDRESS [--port N] | targets | find [--name NAME] [--ip ADDRESS] | record |\n"
+      "       doctor [--json] [--pause] [--ip ADDRESS] | pair ADDRESS   (every command: [--lang tr|en])");
 }
 
-std::string noCommandText(const Say& say) { return say("ekdiag bir komut bekliyor.", "ekdiag needs a command."); }
+std::string noCommandText(const Say& say) {
+  return say("ekdiag bir komut bekliyor.", "ekdiag needs a command.");
+}
 
 std::string unknownCommandText(const std::string& command, const Say& say) {
   return say("Bilinmeyen komut: ", "Unknown command: ") + command;
@@ -24,7 +27,9 @@ std::string needsValueText(const std::string& option, const Say& say) {
   return option + say(" bir değer bekliyor.", " needs a value.");
 }
 
-std::string languageValueText(const Say& say) { return say("--lang tr veya en alır.", "--lang takes tr or en."); }
+std::string languageValueText(const Say& say) {
+  return say("--lang tr veya en alır.", "--lang takes tr or en.");
+}
 
 std::string takesNoArgumentsText(const std::string& command, const Say& say) {
   return command + say(" başka bir şey almaz.", " takes no arguments.");
@@ -51,13 +56,15 @@ std::string notSelectedText(const std::string& message, const Say& say) {
   return say("Ana kasa seçilmedi: ", "No main register selected: ") + message;
 }
 
-std::string notConfirmedText(const std::string& address, int port, const ProbeOutcome& outcome, const Say& say) {
+std::string notConfirmedText(const std::string& address, int port, const ProbeOutcome& outcome,
+                             const Say& say) {
   return address + ":" + std::to_string(port) +
          say(" ana kasa olarak doğrulanmadı: ", " is not confirmed as the main register: ") +
          probeReasonText(outcome, say.Lang) + ".";
 }
 
-std::string notPairedText(const std::string& address, PairRefusal refusal, const ProbeOutcome& outcome, const Say& say) {
+std::string notPairedText(const std::string& address, PairRefusal refusal, const ProbeOutcome& outcome,
+                          const Say& say) {
   std::string why;
   switch (refusal) {
     case PairRefusal::NotPrivate:
@@ -70,5 +77,6 @@ std::string notPairedText(const std::string& address, PairRefusal refusal, const
       why = say("eşleşme kaydı yazılamadı", "pairing record not written");
       break;
   }
-  return address + say(" ana kasa olarak eşleştirilmedi: ", " is not paired as the main register: ") + why + ".";
+  return address + say(" ana kasa olarak eşleştirilmedi: ", " is not paired as the main register: ") + why +
+         ".";
 }

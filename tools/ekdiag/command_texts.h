@@ -22,8 +22,10 @@ std::string typedAddressFormText(const Say& say);
 // find: no register selected, with the program's own message.
 std::string notSelectedText(const std::string& message, const Say& say);
 // probe: the address (and port) is not the register, and why.
-std::string notConfirmedText(const std::string& address, int port, const ProbeOutcome& outcome, const Say& say);
+std::string notConfirmedText(const std::string& address, int port, const ProbeOutcome& outcome,
+                             const Say& say);
 
 // pair: why the address was not paired.
 enum class PairRefusal { NotPrivate, CheckFailed, NotSaved };
-std::string notPairedText(const std::string& address, PairRefusal refusal, const ProbeOutcome& outcome, const Say& say);
+std::string notPairedText(const std::string& address, PairRefusal refusal, const ProbeOutcome& outcome,
+                          const Say& say);

@@ -7,18 +7,18 @@
 #include <mutex>
 
 #include "connection/app_launch.h"
-#include "connection/time_limits.h"
 #include "connection/pairing_record.h"
+#include "connection/time_limits.h"
 #include "discovery/address.h"
 #include "discovery/discover_offers.h"
-#include "doctor/presence.h"
 #include "discovery/probe.h"
 #include "discovery/probe_class.h"
 #include "discovery/search.h"
-#include "discovery/udp_find.h"
 #include "discovery/selection.h"
+#include "discovery/udp_find.h"
 #include "doctor/diagnosis_input.h"
 #include "doctor/doctor_addresses.h"
+#include "doctor/presence.h"
 #include "doctor_host.h"
 #include "doctor_record.h"
 #include "os/neighbours.h"
@@ -168,7 +168,8 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
     steps.NameStartMs = msSince(searchStarted);
     auto answers = lookupPairedHost(context, name);
     // No answer, and the time the search gave the lookup is over: the resolver never answered.
-    if (answers.empty() && done(context) && Clock::now() >= deadlineOf(context)) facts.LookupUnanswered = true;
+    if (answers.empty() && done(context) && Clock::now() >= deadlineOf(context))
+      facts.LookupUnanswered = true;
     return answers;
   };
   setup.Observer.Probed = [&](SearchStage stage, const Pair& target, const ProbeOutcome& outcome) {
@@ -179,8 +180,8 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   if (facts.TypedCheck && facts.TypedCheck->Outcome.Ok) {
     facts.Result = scanResultOf(ScanOutcome::ManualConfirmed, Pair{"", typedIP}, {Pair{"", typedIP}});
   } else {
-    facts.Result =
-        findMain(withTimeout(backgroundContext(), kSearchTimeout), facts.Searched.Name, facts.Searched.IP, setup);
+    facts.Result = findMain(withTimeout(backgroundContext(), kSearchTimeout), facts.Searched.Name,
+                            facts.Searched.IP, setup);
   }
   facts.SearchMs = msSince(searchStarted);
   report.SearchMs = facts.SearchMs;

@@ -14,12 +14,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"probe", runProbe},
-    {"find", runFind},
-    {"targets", runTargets},
-    {"record", runRecord},
-    {"doctor", runDoctor},
-    {"pair", runPair},
+    {"probe", runProbe},   {"find", runFind},     {"targets", runTargets},
+    {"record", runRecord}, {"doctor", runDoctor}, {"pair", runPair},
 };
 }  // namespace
 

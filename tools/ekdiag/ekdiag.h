@@ -3,10 +3,9 @@
 // Turkish unless --lang en is given; exit 0 success, 1 not found / not confirmed, 2 usage error.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "texts/language.h"
 
