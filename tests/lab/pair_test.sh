@@ -36,12 +36,17 @@ for b in $(lab_builds); do
   mkdir -p "$folder"
   printf '%s' "$NAMED_RECORD" >"$folder/AnaKasa.json"
 
+  # An address nobody holds is silent: its connect waits on address resolution, which gives up after
+  # about 3 s, long after the probe's connect limit. Each build gets an address of its own: on one
+  # the other build had probed a moment before, the resolution still pending from that probe could
+  # give up inside this one's limit and read as "host unreachable".
+  if [ "$b" = linux ]; then silent=192.168.1.99; else silent=192.168.1.98; fi
   while IFS='|' read -r address reason; do
     pair "$b" "$address" 1 "{\"address\":\"$address\",\"ok\":false,\"reason\":\"$reason\"}"
     [ "$(cat "$folder/AnaKasa.json")" = "$NAMED_RECORD" ] || lab_fail "$b: a refused '$address' changed the record"
-  done <<'CASES'
+  done <<CASES
 192.168.1.20|connection refused
-192.168.1.99|connect timed out
+$silent|connect timed out
 192,168,1,10|not a private address
 8.8.8.8|not a private address
 CASES

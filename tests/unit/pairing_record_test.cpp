@@ -398,8 +398,16 @@ TEST(SavePair, LandsOverAReadOnlyOrBrieflyHeldRecord) {
     // On Windows this sets the read-only attribute, which real Windows refuses to replace (Wine 8
     // and Linux replace it anyway, so only a real Windows run shows the attribute left in place).
     std::filesystem::permissions(fsPath(pairingFilePath(folder.Path)), std::filesystem::perms::owner_read);
+#ifdef _WIN32
+    // The temporary file of an interrupted save, left read-only: Windows, and Wine as well, refuse
+    // to open a read-only file for writing whoever asks (on Linux root ignores the mode).
+    const std::string stale = pairingFilePath(folder.Path) + ".tmp";
+    writeBytes(stale, "{\"machineName\": \"HALF");
+    std::filesystem::permissions(fsPath(stale), std::filesystem::perms::owner_read);
+#endif
     EXPECT_TRUE(savePair(folder.Path, {"OTHER", "10.0.0.5"}));
     expectPair(loadPair(folder.Path), {"OTHER", "10.0.0.5"});
+    EXPECT_FALSE(std::filesystem::exists(fsPath(pairingFilePath(folder.Path) + ".tmp")));
   }
   for (const auto hold : {milliseconds(100), milliseconds(300)}) {
     SCOPED_TRACE(hold.count());
