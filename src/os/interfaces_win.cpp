@@ -27,6 +27,28 @@ IpAddress maskOf(unsigned bits, std::size_t length) {
   return mask;
 }
 
+}  // namespace
+
+// Only a Preferred address is in use; Windows checks a new one for duplicates first (Tentative)
+// and keeps one another device holds as Duplicate:
+// https://learn.microsoft.com/windows/win32/api/nldef/ne-nldef-nl_dad_state
+AddressState addressStateOf(IP_DAD_STATE state) {
+  switch (state) {
+    case IpDadStatePreferred:
+      return AddressState::Preferred;
+    case IpDadStateTentative:
+      return AddressState::Tentative;
+    case IpDadStateDuplicate:
+      return AddressState::Duplicate;
+    case IpDadStateDeprecated:
+      return AddressState::Deprecated;
+    default:
+      return AddressState::Other;
+  }
+}
+
+namespace {
+
 // The address bytes and a mask of the same length; an empty Address for any other family.
 InterfaceAddress addressOf(const IP_ADAPTER_UNICAST_ADDRESS& unicast) {
   InterfaceAddress out;
@@ -78,24 +100,6 @@ std::vector<IpAddress> ipv4GatewaysOf(const IP_ADAPTER_ADDRESSES& adapter) {
 }
 
 }  // namespace
-
-// Only a Preferred address is in use; Windows checks a new one for duplicates first (Tentative)
-// and keeps one another device holds as Duplicate:
-// https://learn.microsoft.com/windows/win32/api/nldef/ne-nldef-nl_dad_state
-AddressState addressStateOf(IP_DAD_STATE state) {
-  switch (state) {
-    case IpDadStatePreferred:
-      return AddressState::Preferred;
-    case IpDadStateTentative:
-      return AddressState::Tentative;
-    case IpDadStateDuplicate:
-      return AddressState::Duplicate;
-    case IpDadStateDeprecated:
-      return AddressState::Deprecated;
-    default:
-      return AddressState::Other;
-  }
-}
 
 std::vector<InterfaceRecord> listInterfaces() {
   std::vector<InterfaceRecord> records;
