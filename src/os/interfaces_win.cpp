@@ -1,13 +1,14 @@
 // Interface list on Windows: GetAdaptersAddresses, one record per adapter with its friendly name, kind,
 // IPv4 default gateways, and masks from the on-link prefix.
+#include "os/interfaces_win.h"
+
+#include <iphlpapi.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <iphlpapi.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "os/interfaces.h"
 #include "os/socket_address.h"
 #include "os/wide_text.h"
 
@@ -26,10 +27,12 @@ IpAddress maskOf(unsigned bits, std::size_t length) {
   return mask;
 }
 
+}  // namespace
+
 // Only a Preferred address is in use; Windows checks a new one for duplicates first (Tentative)
 // and keeps one another device holds as Duplicate:
 // https://learn.microsoft.com/windows/win32/api/nldef/ne-nldef-nl_dad_state
-AddressState stateOf(IP_DAD_STATE state) {
+AddressState addressStateOf(IP_DAD_STATE state) {
   switch (state) {
     case IpDadStatePreferred:
       return AddressState::Preferred;
@@ -43,6 +46,8 @@ AddressState stateOf(IP_DAD_STATE state) {
       return AddressState::Other;
   }
 }
+
+namespace {
 
 // The address bytes and a mask of the same length; an empty Address for any other family.
 InterfaceAddress addressOf(const IP_ADAPTER_UNICAST_ADDRESS& unicast) {
@@ -59,7 +64,7 @@ InterfaceAddress addressOf(const IP_ADAPTER_UNICAST_ADDRESS& unicast) {
   // https://learn.microsoft.com/windows/win32/api/iptypes/ns-iptypes-ip_adapter_unicast_address_lh
   out.Mask = maskOf(unicast.OnLinkPrefixLength, length);
   // DadState: https://learn.microsoft.com/windows/win32/api/iptypes/ns-iptypes-ip_adapter_unicast_address_lh
-  out.State = stateOf(unicast.DadState);
+  out.State = addressStateOf(unicast.DadState);
   return out;
 }
 

@@ -2,7 +2,8 @@
 # GUI scenario of a crash: the program, connected to a simulated register, is crashed from outside (a
 # thread of its own at an invalid address). It leaves a readable dump naming that thread and a log
 # line, and a new instance connects again; a second crash within a minute leaves it down, and the log
-# says why. The minute of run that a restart needs is waited for once, doing nothing else.
+# says why. After each crash the folder holds the five newest dumps, older ones from an earlier crash
+# loop deleted. The minute of run that a restart needs is waited for once, doing nothing else.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
@@ -22,6 +23,16 @@ pair_record "" "$REGISTER" >"$GUI_DATA/AnaKasa.json"
 
 # dump_names: the dumps in the data folder, oldest first (the time is in the name).
 dump_names() { ls "$GUI_DATA" | grep -E "$DUMPS_ERE" | sort || true; }
+# crash_dumps: those of this run's crashes, not the old ones laid out below.
+crash_dumps() { dump_names | grep -v '^EkKullanici-2020' || true; }
+# check_kept_dumps: the folder keeps five dumps however many crashes came before, the one just written
+# among them; each start leaves room for it.
+check_kept_dumps() {
+  [ "$(dump_names | wc -l)" -eq 5 ] || lab_fail "five dumps expected after a crash: $(ls "$GUI_DATA")"
+}
+
+# The dumps of an earlier crash loop, more than the folder keeps.
+for day in 01 02 03 04 05 06; do printf 'MDMP' >"$GUI_DATA/EkKullanici-202001$day-120000.dmp"; done
 
 # crash_program: crashes the running instance; its JSON ({"pid","thread","address"}) in CRASHED.
 crash_program() {
@@ -72,9 +83,10 @@ crash_program
 first=$CRASHED
 crash_at=$SECONDS
 gui_wait_lines_matching "$LOG" "Restarting after the crash\$" 1 15
-dump=$(dump_names)
+dump=$(crash_dumps)
 [ "$(wc -l <<<"$dump")" -eq 1 ] && [ -n "$dump" ] ||
-  lab_fail "one dump expected in $GUI_DATA: $(ls "$GUI_DATA")"
+  lab_fail "one dump of the crash expected in $GUI_DATA: $(ls "$GUI_DATA")"
+check_kept_dumps
 grep -Eq "^[0-9-]{10} [0-9:]{8} Crashed: exception 0xC0000005, dump $dump\$" "$LOG" ||
   lab_fail "no crash line naming $dump: $(cat "$LOG")"
 check_dump "$GUI_DATA/$dump" "$(json_get "$first" thread)" "$(json_get "$first" address)"
@@ -90,7 +102,8 @@ crash_program
   lab_fail "the crashed instance is still running"
 gui_wait_lines_matching "$LOG" "Not restarting after the crash: the program ran less than a minute\$" 1 15
 drv_ok "program down" wait-window "$GUI_MAIN" 10000 absent >/dev/null
-[ "$(dump_names | wc -l)" -eq 2 ] || lab_fail "a second dump expected: $(ls "$GUI_DATA")"
+[ "$(crash_dumps | wc -l)" -eq 2 ] || lab_fail "a second dump expected: $(ls "$GUI_DATA")"
+check_kept_dumps
 count_lines "$LOG" "Crashed: exception 0xC0000005, dump "
 [ "$LINE_COUNT" -eq 2 ] || lab_fail "two crash lines expected: $(cat "$LOG")"
 count_lines "$LOG" "Restarting after the crash"

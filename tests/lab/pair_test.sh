@@ -41,10 +41,24 @@ for b in $(lab_builds); do
     [ "$(cat "$folder/AnaKasa.json")" = "$NAMED_RECORD" ] || lab_fail "$b: a refused '$address' changed the record"
   done <<'CASES'
 192.168.1.20|connection refused
-192.168.1.99|connect timed out
 192,168,1,10|not a private address
 8.8.8.8|not a private address
 CASES
+  # An address nobody holds is silent: its connect waits on address resolution, which gives up after
+  # about 3 s, long after the 550 ms connect limit, so the probe reads "connect timed out". Only a probe
+  # that sees the end of a resolution reads "host unreachable", and both happen: one that the busy
+  # machine stalls past those 3 s (measured: a probe stopped for 3.5 s), or one that joins a resolution
+  # begun 2.5 s earlier (so each build has an address of its own). Either way nothing answered.
+  if [ "$b" = linux ]; then silent=192.168.1.99; else silent=192.168.1.98; fi
+  status=0
+  out=$(lab_tool "$b" client ekdiag pair "$silent") || status=$?
+  case "$out" in
+    "{\"address\":\"$silent\",\"ok\":false,\"reason\":\"connect timed out\"}") ;;
+    "{\"address\":\"$silent\",\"ok\":false,\"reason\":\"host unreachable\"}") ;;
+    *) lab_fail "$b ekdiag pair '$silent' (nobody there): $out" ;;
+  esac
+  [ "$status" = 1 ] || lab_fail "$b ekdiag pair '$silent' (nobody there): exit $status, not 1"
+  [ "$(cat "$folder/AnaKasa.json")" = "$NAMED_RECORD" ] || lab_fail "$b: a silent '$silent' changed the record"
   echo "$b pair: refused, silent and unacceptable addresses change nothing: ok"
 
   # A record that cannot be written (a folder stands where its temporary file goes) is no pairing:

@@ -99,6 +99,7 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
     std::optional<std::string> PreviousRotated;  // baglanti.log.1 before the call
     InTheWay Obstacle;
     Want Expected;
+    std::size_t ZeroTail = 0;  // the log's last bytes are zeros (a power loss after the file grew)
   };
   std::vector<Case> cases = {
       {"one byte below the limit", kLimit - 1, std::nullopt, InTheWay::Nothing, Want::Append},
@@ -111,6 +112,8 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
        Want::KeepNewest},
       // Half the limit back from the end falls exactly on a line start: that whole line is kept.
       {"the cut exactly at a line start", kLimit + 2, std::nullopt, InTheWay::Folder, Want::KeepNewest},
+      {"the kept half zero-filled, no line end in it: nothing of it is kept", kLimit, std::nullopt,
+       InTheWay::Folder, Want::KeepNewest, kLimit * 3 / 4},
   };
 #ifdef _WIN32
   cases.push_back({"older rotation held open by a viewer: the newest lines are kept", kLimit, older,
@@ -121,7 +124,7 @@ TEST(AppendLog, RotatesAtOneMebibyte) {
     ScratchFolder folder;
     const std::string log = connectionLogPath(folder.Path);
     const std::string rotated = log + ".1";
-    const std::string before = numberedLines(c.LogBytes);
+    const std::string before = numberedLines(c.LogBytes - c.ZeroTail) + std::string(c.ZeroTail, '\0');
     writeBytes(log, before);
     if (c.PreviousRotated) writeBytes(rotated, *c.PreviousRotated);
     if (c.Obstacle == InTheWay::ReadOnlyFile) {
@@ -190,6 +193,9 @@ TEST(LogRotationRules, BackOffAfterAFailureAndStopAtTheHardCap) {
   EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(90)));
   noteRotation(state, true, t0 + seconds(90));
   EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(90))) << "a success forgets the failures";
+  noteRotation(state, false, t0 + seconds(100));
+  EXPECT_FALSE(rotationDue(kLogRotationBytes, state, t0 + seconds(129))) << "a new failure waits again";
+  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(130))) << "30 s, as after a first failure";
 
   EXPECT_TRUE(fitsUnderHardCap(0, 36));
   EXPECT_TRUE(fitsUnderHardCap(kLogHardCapBytes - 36, 36));

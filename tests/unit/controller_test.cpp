@@ -738,6 +738,22 @@ TEST_F(ControllerTest, TaskThatCannotStartEndsAsAResultWithoutAnAddress) {
     receiveStatus(Ctl);
     takeEvents();
   }
+  // None of the tasks that never ran is still counted: the close does not wait for them.
+  EXPECT_TRUE(stopTasks(Ctl.State, Millis(0)));
+}
+
+// The watch's probe and discovery that cannot start leave nothing in flight: the next due tick sends
+// both again, and the close does not wait for them.
+TEST_F(ControllerTest, WatchTaskThatCannotStartIsTriedAgainAtTheNextDueTick) {
+  loseAfterConnecting();
+  const Clock::time_point t0 = Clock::now();
+  TasksStart = false;
+  watchTick(t0);
+  EXPECT_TRUE(callsMade().empty());
+  TasksStart = true;
+  watchTick(t0 + Millis(3000));
+  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover"}));
+  EXPECT_TRUE(stopTasks(Ctl.State, Millis(0)));
 }
 
 // "UYGULAMAYI AÇ" goes through the controller, which alone records the opened address, and only
@@ -1131,4 +1147,14 @@ TEST_F(ControllerTest, ErrorPageInFrontIsReloadedOnceItsRegisterAnswers) {
   EXPECT_EQ(takeEvents(), (std::vector<Event>{Event{"reload", "192.168.1.20", "", {}}}));
   EXPECT_EQ(logLines().back(), "Reloaded error page 192.168.1.20");
   EXPECT_EQ(posts(), 1) << "a connected register's error page posts no result";
+
+  // A probe of the old address that answers once the application has moved to another register asks
+  // for no reload of the new address's error page.
+  watchRegister(Ctl, "192.168.1.20", t0 + Millis(9000));
+  std::function<void()> staleProbe = takeQueuedTask();
+  connectBySearch({"KASA", "192.168.1.31"});
+  std::thread(std::move(staleProbe)).join();
+  takeEvents();
+  watchRegister(Ctl, "192.168.1.31", t0 + Millis(9500));
+  EXPECT_TRUE(takeEvents().empty()) << "the old address's answer reloaded the new address's page";
 }

@@ -157,6 +157,7 @@ TEST(CrashLogLines, LaidOutAsEveryLogLine) {
        "Crashed: exception 0x80000003, no dump (error 0x80070005)"},
       {crashLogLine(time, 0x5, "EkKullanici-20260102-030405.dmp", 0),
        "Crashed: exception 0x00000005, dump EkKullanici-20260102-030405.dmp"},
+      {crashLogLine(time, 0xC0000005, "", 5), "Crashed: exception 0xC0000005, no dump (error 0x00000005)"},
       {restartLogLine(time, RestartVerdict::Restart, 0), "Restarting after the crash"},
       {restartLogLine(time, RestartVerdict::RanTooShort, 0),
        "Not restarting after the crash: the program ran less than a minute"},
