@@ -1,11 +1,11 @@
 // The /proc/net table reader: lines, fields and pieces split exactly as the tables print them.
+#include "os/proc_table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "os/proc_table.h"
 
 namespace {
 using Rows = std::vector<std::vector<std::string>>;
@@ -25,7 +25,8 @@ TEST(ProcTable, RowsAfterTheHeaderSplitAtAnyBlankRun) {
   };
   for (const auto& c : cases) {
     Rows rows;
-    forEachProcRow(c.text, c.minFields, [&rows](const std::vector<std::string>& fields) { rows.push_back(fields); });
+    forEachProcRow(c.text, c.minFields,
+                   [&rows](const std::vector<std::string>& fields) { rows.push_back(fields); });
     EXPECT_EQ(rows, c.rows) << "text: " << c.text;
   }
 }
