@@ -10,6 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 source "$root/bench/gui_bench_env"
+cmake --build "$EK_WINDOWS_BUILD" --target bare_message_loop >/dev/null
 
 lab_init
 lab_host pc 192.168.1.50/24

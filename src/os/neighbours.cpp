@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 
 #include "os/proc_table.h"
 
@@ -13,9 +12,7 @@ constexpr unsigned kPermanent = 0x4;  // ATF_PERM
 
 std::vector<std::uint8_t> parseHardware(const std::string& text) {
   std::vector<std::uint8_t> bytes;
-  std::istringstream parts(text);
-  std::string part;
-  while (std::getline(parts, part, ':')) {
+  for (const std::string_view part : splitProcPieces(text, ':')) {
     std::uint32_t value = 0;
     if (part.starts_with("0x") || !parseProcHex(part, value) || value > 255) return {};
     bytes.push_back(static_cast<std::uint8_t>(value));

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+// The pieces of `text` between `delimiter`s, as std::getline reads them: a delimiter at the very end
+// ends the last piece instead of starting an empty one, and an empty text has no pieces.
+std::vector<std::string_view> splitProcPieces(std::string_view text, char delimiter);
+
 // Calls `row` with the fields of each line after the header; lines with fewer than `minFields`
 // fields are passed over.
 void forEachProcRow(std::string_view text, std::size_t minFields,
