@@ -48,6 +48,13 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$EK_WINDOWS_BUILD/CMakeC
 installer=$dist/EkKullanici-Kurulum-$version.exe
 plain_installer=$LAB_DIR/dist-plain/$(basename "$installer")
 ! osslsigncode verify -in "$plain_installer" >/dev/null 2>&1 || lab_fail "the installer is signed without a certificate"
+# A release package is never unsigned: without a certificate the command stops before building.
+release_status=0
+EK_DIST_DIR=$LAB_DIR/dist-release EK_SIGN_PKCS12= "$EK_SOURCE_DIR/scripts/package" --release \
+  >"$LAB_DIR/package-release.log" 2>&1 || release_status=$?
+[ "$release_status" = 2 ] && [ ! -e "$LAB_DIR/dist-release" ] ||
+  lab_fail "scripts/package --release without a certificate: status $release_status, $(cat "$LAB_DIR/package-release.log")"
+grep -q "Smart App Control" "$LAB_DIR/package-release.log" || lab_fail "the refusal does not say why"
 echo "unsigned package: ok"
 zip=$dist/EkKullanici-$version.zip
 [ -f "$installer" ] && [ -f "$zip" ] || lab_fail "dist lacks the installer or the zip: $(ls "$dist")"
