@@ -45,7 +45,7 @@ const std::string kSeveralFound = text("msgSeveralFound");
 
 // One call into the window port. Thread is where it was made (compared only where it matters).
 struct Event {
-  std::string Kind;  // "status", "warning" or "open"
+  std::string Kind;  // "status", "warning", "open", "adopt" or "reload"
   std::string Text;
   std::string Detail;
   std::thread::id Thread;
@@ -61,6 +61,7 @@ void PrintTo(const Event& event, std::ostream* out) {
 Event status(const std::string& title, const std::string& detail) { return {"status", title, detail, {}}; }
 Event warning(const std::string& text) { return {"warning", text, "", {}}; }
 Event opened(const std::string& address) { return {"open", address, "", {}}; }
+Event adopted(const std::string& address) { return {"adopt", address, "", {}}; }
 Event searching() { return status(kSearching, kSearchingDetail); }
 Event connectedTo(const std::string& address) {
   return status(kConnected + address, kConnectedDetail);
@@ -91,7 +92,7 @@ class ControllerTest : public ::testing::Test {
     port.SetStatus = [this](const std::string& title, const std::string& detail) {
       record(status(title, detail));
     };
-    port.ShowWarning = [this](const std::string& text) {
+    port.WinMessage = [this](const std::string& text) {
       // Without this guard a lock held across the box would hang the nested calls below.
       if (!record(warning(text))) return;
       if (DuringWarning) DuringWarning();
@@ -140,7 +141,12 @@ class ControllerTest : public ::testing::Test {
       record({"reload", address, "", {}});
       return true;
     };
-    port.CloseWindowsTitled = [this](const std::string& address) {
+    port.AdoptApp = [this](const std::string& address) {
+      if (!AppWindowOpen) return false;
+      record(adopted(address));
+      return true;
+    };
+    port.CloseAppWindows = [this](const std::string& address) {
       std::lock_guard lock(Mutex);
       CloseRequests.push_back(address);
       return StaleWindows;
@@ -333,6 +339,7 @@ class ControllerTest : public ::testing::Test {
   std::vector<Pair> Offers;  // what the discovery stand-in hears, in order
   int StaleWindows = 0;      // how many windows the close stand-in finds titled with an address
   bool LaunchSucceeds = true;
+  bool AppWindowOpen = false;  // the adoption stand-in finds the waiter application's window open
   bool TasksStart = true;  // false: StartTask refuses, as when the system has no thread to give
   bool CheckLock = true;
   bool RunAtOnce = false;
@@ -756,7 +763,7 @@ TEST_F(ControllerTest, AppButtonWarnsUntilConnectedAndRemembersOnlyAStartedLaunc
 
   LaunchSucceeds = true;
   openApp(Ctl);
-  openApp(Ctl);  // every press starts Edge again
+  openApp(Ctl);  // with no window of it open, every press starts Edge again
   EXPECT_EQ(takeEvents(), (std::vector<Event>{opened("192.168.1.20"), opened("192.168.1.20")}));
   EXPECT_EQ(openedAddress(Ctl), "192.168.1.20");
 
@@ -767,6 +774,32 @@ TEST_F(ControllerTest, AppButtonWarnsUntilConnectedAndRemembersOnlyAStartedLaunc
   takeEvents();
   openApp(Ctl);
   EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("warnNotConnected"))});
+}
+
+// One waiter window, ever: a window an earlier instance left open is taken over, at the first
+// connection and at "UYGULAMAYI AÇ" alike, and opening again at the same address never closes that
+// address's own window. Only a move closes windows, the old address's, and then opens anew rather
+// than take over a waiter window that may still show the old register.
+TEST_F(ControllerTest, AnOpenAppWindowIsTakenOverAndOnlyAMoveClosesWindows) {
+  AppWindowOpen = true;
+  connectBySearch(kKasa);
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), connectedTo("192.168.1.20"), adopted("192.168.1.20")}));
+  EXPECT_EQ(openedAddress(Ctl), "192.168.1.20");
+
+  openApp(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{adopted("192.168.1.20")});
+  AppWindowOpen = false;  // the waiter closed it
+  openApp(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{opened("192.168.1.20")});
+  EXPECT_TRUE(CloseRequests.empty()) << "the same address's window is never closed";
+
+  AppWindowOpen = true;
+  StaleWindows = 1;
+  connectBySearch({"KASA", "192.168.1.21"});
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), connectedTo("192.168.1.21"), opened("192.168.1.21")}));
+  EXPECT_EQ(CloseRequests, std::vector<std::string>{"192.168.1.20"});
+  EXPECT_EQ(openedAddress(Ctl), "192.168.1.21");
+  EXPECT_EQ(logLines().back(), "Closed stale window 192.168.1.20");
 }
 
 // A search can start in the gap between a finished result and its application on the UI thread. Both results are then applied, once each and in order, and a failed typed check's
