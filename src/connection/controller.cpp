@@ -90,23 +90,26 @@ void beginSearch(Controller& controller, const std::optional<std::string>& reche
 }
 
 // Shows the waiter application for `address` and remembers it once it is there, so a failed launch
-// is tried again with the next result for that register. One app window, ever: at the address
-// already opened, or at the first opening of this instance, an open window is taken over rather than
-// a second one started. At a new address the old address's windows are closed first (the waiter page
-// or its error page: nothing would ever bring them back), one log line each, and then the new one
-// opens; closing after the launch could close the new window too, titled as the old one.
+// is tried again with the next result for that register. One app window, ever: at the address the
+// window already shows (opened by this instance, or by an earlier one at the record's address), an
+// open window is taken over rather than a second one started. Otherwise the windows of the address
+// left are closed first (the waiter page or its error page: nothing would ever bring them back), one
+// log line each, and the new one opens; closing after the launch could close the new window too,
+// titled as the old one. With no address known at all, every waiter window is closed, since none can
+// be told to show this register.
 void launchApp(Controller& controller, const std::string& address) {
   std::string previous;
   {
     std::lock_guard lock(controller.State.Mutex);
-    previous = controller.State.OpenedIP;
+    previous = controller.State.OpenedIP.empty() ? controller.State.LeftOpenIP : controller.State.OpenedIP;
   }
-  const bool moving = !previous.empty() && previous != address;
-  if (moving) {
+  const bool same = previous == address;
+  if (!same) {
     const int closed = controller.Port.CloseAppWindows(previous);
-    for (int i = 0; i < closed; ++i) appendLog(controller.DataFolder, "Closed stale window " + previous);
+    const std::string line = previous.empty() ? "Closed stale window" : "Closed stale window " + previous;
+    for (int i = 0; i < closed; ++i) appendLog(controller.DataFolder, line);
   }
-  const bool shown = (!moving && controller.Port.AdoptApp(address)) || controller.Port.OpenApp(address);
+  const bool shown = (same && controller.Port.AdoptApp(address)) || controller.Port.OpenApp(address);
   if (!shown) return;
   std::lock_guard lock(controller.State.Mutex);
   controller.State.OpenedIP = address;
@@ -163,6 +166,7 @@ void initController(Controller& controller, const std::string& dataFolder) {
   controller.DataFolder = dataFolder;
   Pair saved = loadPair(dataFolder);
   std::lock_guard lock(controller.State.Mutex);
+  controller.State.LeftOpenIP = saved.IP;
   controller.State.Saved = std::move(saved);
 }
 

@@ -32,6 +32,9 @@ struct ConnState {
   Pair Saved;                         // the hint for the next search; loaded at start
   std::deque<PendingResult> Results;  // finished, waiting for receiveStatus, oldest first
   std::string OpenedIP;               // the address the waiter application was last opened for
+  // The address an earlier instance most likely left the waiter application open at (a restart, an
+  // update, a crash): the record's at start. Stands for OpenedIP until this instance opens the app.
+  std::string LeftOpenIP;
   bool Lost = false;                  // the last applied result had no address (never at start)
   WatchTrack Watch;                   // the watch after a loss and over the error page
   // Every background task (search, typed check, re-check, the watch's probe and discovery) starts

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -776,28 +778,66 @@ TEST_F(ControllerTest, AppButtonWarnsUntilConnectedAndRemembersOnlyAStartedLaunc
   EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("warnNotConnected"))});
 }
 
-// One waiter window, ever: a window an earlier instance left open is taken over, at the first
-// connection and at "UYGULAMAYI AÇ" alike, and opening again at the same address never closes that
-// address's own window. Only a move closes windows, the old address's, and then opens anew rather
-// than take over a waiter window that may still show the old register.
-TEST_F(ControllerTest, AnOpenAppWindowIsTakenOverAndOnlyAMoveClosesWindows) {
-  AppWindowOpen = true;
-  connectBySearch(kKasa);
-  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), connectedTo("192.168.1.20"), adopted("192.168.1.20")}));
-  EXPECT_EQ(openedAddress(Ctl), "192.168.1.20");
+// One waiter window, ever, across restarts: the first opening of an instance takes over a window
+// left open at the record's address, and otherwise closes what an earlier instance left (all waiter
+// windows when no address is known) before it launches.
+TEST_F(ControllerTest, FirstOpeningTakesOverOrClearsWhatAnEarlierInstanceLeft) {
+  struct Case {
+    const char* Name;
+    std::optional<Pair> Record;  // at start; none: no record
+    bool WindowOpen;
+    std::string ConnectTo;
+    std::vector<Event> Shown;
+    std::vector<std::string> Closed;
+    std::string LastLogLine;
+  };
+  const std::string here = "192.168.1.20";
+  const Case cases[] = {
+      {"restart at the record's address", kKasa, true, here, {adopted(here)}, {}, "Connected " + here + " " + kRememberedFound},
+      {"the window was closed meanwhile", kKasa, false, here, {opened(here)}, {}, "Connected " + here + " " + kRememberedFound},
+      {"the register moved while the program was off", kKasa, true, "192.168.1.21", {opened("192.168.1.21")}, {here},
+       "Closed stale window " + here},
+      {"no record", std::nullopt, true, here, {opened(here)}, {""}, "Closed stale window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(pairingFilePath(Folder.Path));
+    if (c.Record) savePair(Folder.Path, *c.Record);
+    Ctl.State.OpenedIP.clear();
+    initController(Ctl, Folder.Path);
+    AppWindowOpen = c.WindowOpen;
+    StaleWindows = 1;
+    CloseRequests.clear();
+    connectBySearch({"KASA", c.ConnectTo});
+    auto shown = takeEvents();
+    shown.erase(shown.begin(), shown.begin() + 2);  // searching, connected
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(CloseRequests, c.Closed);
+    EXPECT_EQ(logLines().back(), c.LastLogLine);
+    EXPECT_EQ(openedAddress(Ctl), c.ConnectTo);
+  }
+}
 
+// Within one instance: "UYGULAMAYI AÇ" at the address already opened brings its window forward, or
+// opens it again when the waiter closed it, and never closes that address's own window. Only a move
+// closes windows, the old address's, and then opens anew rather than take over a waiter window that
+// may still show the old register.
+TEST_F(ControllerTest, OpeningAgainNeverClosesTheAddressesOwnWindow) {
+  connectBySearch(kKasa);
+  takeEvents();
+  AppWindowOpen = true;
   openApp(Ctl);
   EXPECT_EQ(takeEvents(), std::vector<Event>{adopted("192.168.1.20")});
   AppWindowOpen = false;  // the waiter closed it
   openApp(Ctl);
   EXPECT_EQ(takeEvents(), std::vector<Event>{opened("192.168.1.20")});
-  EXPECT_TRUE(CloseRequests.empty()) << "the same address's window is never closed";
+  EXPECT_EQ(CloseRequests, std::vector<std::string>{""}) << "only the first opening, with no record";
 
   AppWindowOpen = true;
   StaleWindows = 1;
   connectBySearch({"KASA", "192.168.1.21"});
   EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), connectedTo("192.168.1.21"), opened("192.168.1.21")}));
-  EXPECT_EQ(CloseRequests, std::vector<std::string>{"192.168.1.20"});
+  EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"}));
   EXPECT_EQ(openedAddress(Ctl), "192.168.1.21");
   EXPECT_EQ(logLines().back(), "Closed stale window 192.168.1.20");
 }
@@ -1106,7 +1146,7 @@ TEST_F(ControllerTest, WatchTakesAVerifiedOfferAndClosesTheOldAddressWindows) {
                                                    "verify 192.168.1.31"}));
   EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
   EXPECT_EQ(loadPair(Folder.Path), (Pair{"KASA", "192.168.1.31"}));
-  EXPECT_EQ(CloseRequests, std::vector<std::string>{"192.168.1.20"});
+  EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"})) << "the first opening, then the move";
   const auto lines = logLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
