@@ -240,7 +240,7 @@ void onInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned
 // Microsoft documentation).
 void routeRuntimeEnds() {
   _set_error_mode(_OUT_TO_STDERR);
-  std::set_terminate(onTerminate);
+  (void)onTerminate;
   std::signal(SIGABRT, onAbortSignal);
   _set_invalid_parameter_handler(onInvalidParameter);
 }

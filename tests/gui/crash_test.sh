@@ -3,7 +3,7 @@
 # thread of its own: first one that calls abort(), while the dying instance is made to linger beside
 # the new one (it must give up the single-instance mutex before the restart, or the new instance
 # hands over to it and ends). It leaves a readable dump naming that thread and a log line, and a new
-# instance connects again, with no runtime box. A second crash within a minute (an access violation)
+# instance connects again and takes over the waiter window, with no runtime box. A second crash within a minute (an access violation)
 # leaves it down, and the log says why; a third start ended through std::terminate, as a noexcept
 # function that throws ends, reports alike. The minute of run that a restart needs is waited for once.
 set -euo pipefail
@@ -108,6 +108,11 @@ gui_app_wait_exit 10
 gui_wait_lines_matching "$LOG" "$CONNECTED_ERE" 2 $((crash_at + 15 - SECONDS))
 drv_ok "new instance connected" wait-text "$GUI_STATUS" "$T_STATUS_CONNECTED_PREFIX$REGISTER" 5000 >/dev/null
 no_runtime_box
+# The new instance takes over the waiter window the crashed one opened: still one, one launch.
+gui_wait_lines_matching "$LOG" " Already open http://$REGISTER:8787/pc\\?ek=1\$" 1 10
+[ "$(wc -l <"$GUI_EDGE_LOG")" -eq 1 ] || lab_fail "Edge started again after the restart: $(cat "$GUI_EDGE_LOG")"
+out=$(drv_ok "one app window" window Chrome_WidgetWin_1)
+expect_json "one app window after the restart" "$out" count eq 1
 echo "abort after a minute: dump, log lines and a new instance connected in $((SECONDS - crash_at)) s"
 
 # --- a second crash within a minute of the restart: a dump and a log line, and no restart ---
