@@ -240,7 +240,7 @@ void onInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned
 // Microsoft documentation).
 void routeRuntimeEnds() {
   _set_error_mode(_OUT_TO_STDERR);
-  (void)onTerminate;
+  std::set_terminate(onTerminate);
   std::signal(SIGABRT, onAbortSignal);
   _set_invalid_parameter_handler(onInvalidParameter);
 }
