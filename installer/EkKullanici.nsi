@@ -68,6 +68,12 @@ AllowSkipFiles off
 ; How long running programs get to close before the installer gives up.
 !define CLOSE_WAIT_MS 15000
 !define CLOSE_POLL_MS 250
+; How long the diagnosis gets to close when asked before it is ended: it holds nothing worth saving
+; (its report is written before it waits for Enter), and under Windows Terminal, the default console
+; of Windows 11, the close never reaches it: the console window that GetConsoleWindow gives is the
+; hidden pseudo-console's, which does not pass WM_CLOSE on to the program. A multiple of CLOSE_POLL_MS.
+!define DIAG_CLOSE_WAIT_MS 3000
+!define DIAG_EXE "ekdiag.exe"
 ; A file replaced by an update waits under this suffix until the new one is in place.
 !define ASIDE ".eski"
 ; The uninstaller's own file, moved out of the install folder while it still runs, waits here until
@@ -226,7 +232,8 @@ FunctionEnd
 
 ; Counts into $StillRunning the programs that keep the install folder's files in use: the program's
 ; main window wherever it runs from, and every process started from a file in the install folder (the
-; uninstaller that waits for this one aside). With $R8 = 1 it also asks each of them to close.
+; uninstaller that waits for this one aside). With $R8 = 1 it also asks each of them to close; with
+; $R8 = 2 it ends the diagnosis (DIAG_EXE of the install folder), which was asked already.
 Function ${PREFIX}FindRunningPrograms
   StrCpy $StillRunning 0
   FindWindow $0 "${MAIN_CLASS}"
@@ -264,6 +271,15 @@ Function ${PREFIX}FindRunningPrograms
           IntOp $StillRunning $StillRunning + 1
           ${If} $R8 == 1
             Call ${PREFIX}AskProcessToClose
+          ${ElseIf} $R8 == 2
+          ${AndIf} $8 == "$INSTDIR\${DIAG_EXE}"
+            ; PROCESS_TERMINATE; the process ends once TerminateProcess has returned and its I/O is
+            ; done (TerminateProcess, Microsoft documentation), so the next poll no longer counts it.
+            System::Call 'kernel32::OpenProcess(i 0x0001, i 0, i r4) p .R6'
+            ${If} $R6 P<> 0
+              System::Call 'kernel32::TerminateProcess(p R6, i 1) i'
+              System::Call 'kernel32::CloseHandle(p R6)'
+            ${EndIf}
           ${EndIf}
         ${EndIf}
       ${EndIf}
@@ -275,8 +291,9 @@ Function ${PREFIX}FindRunningPrograms
 FunctionEnd
 
 ; Before anything is written or removed: every program that keeps the install folder's files in use
-; is asked to close and waited for, up to CLOSE_WAIT_MS. If one will not end, nothing is touched:
-; the user may close it and try again, and a silent run ends with EXIT_NOT_CLOSED.
+; is asked to close and waited for, up to CLOSE_WAIT_MS; a diagnosis still open after
+; DIAG_CLOSE_WAIT_MS is ended. If one will not end, nothing is touched: the user may close it and try
+; again, and a silent run ends with EXIT_NOT_CLOSED.
 Function ${PREFIX}CloseRunningPrograms
   StrCpy $WasRunning 0
   ask:
@@ -291,7 +308,11 @@ Function ${PREFIX}CloseRunningPrograms
   ${Do}
     Sleep ${CLOSE_POLL_MS}
     IntOp $R9 $R9 + ${CLOSE_POLL_MS}
+    ${If} $R9 == ${DIAG_CLOSE_WAIT_MS}
+      StrCpy $R8 2
+    ${EndIf}
     Call ${PREFIX}FindRunningPrograms
+    StrCpy $R8 0
     ${If} $StillRunning == 0
       Return
     ${EndIf}

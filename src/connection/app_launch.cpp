@@ -3,7 +3,11 @@
 
 #include <cstddef>
 
-std::string appUrl(const std::string& ip) { return "http://" + ip + ":8787/pc?ek=1"; }
+#include "discovery/probe.h"
+
+std::string appUrl(const std::string& ip) {
+  return "http://" + ip + ":" + std::to_string(kRegisterHttpPort) + std::string(kWaiterPagePath) + "?ek=1";
+}
 
 std::vector<std::string> edgeArguments(const std::string& ip, const std::string& dataFolder,
                                        PathStyle style) {

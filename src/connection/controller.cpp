@@ -89,20 +89,30 @@ void beginSearch(Controller& controller, const std::optional<std::string>& reche
       PendingResult{scanResultOf(ScanOutcome::NoneFound), std::nullopt});
 }
 
-// Starts the waiter application for `address` and remembers it once Edge has started, so a failed
-// launch is tried again with the next result for that register. Opened at a new address, the old
-// address's error page would stay behind for good (nothing reloads it into the waiter page), so
-// every window titled exactly the old address is closed, one log line each.
+// Shows the waiter application for `address` and remembers it once it is there, so a failed launch
+// is tried again with the next result for that register. One app window, ever: at the address the
+// window already shows (opened by this instance, or by an earlier one at the record's address), an
+// open window is taken over rather than a second one started. Otherwise the windows of the address
+// left are closed first (the waiter page or its error page: nothing would ever bring them back), one
+// log line each, and the new one opens; closing after the launch could close the new window too,
+// titled as the old one. With no address known at all, every waiter window is closed, since none can
+// be told to show this register.
 void launchApp(Controller& controller, const std::string& address) {
-  if (!controller.Port.OpenApp(address)) return;
   std::string previous;
   {
     std::lock_guard lock(controller.State.Mutex);
-    previous = std::exchange(controller.State.OpenedIP, address);
+    previous = controller.State.OpenedIP.empty() ? controller.State.LeftOpenIP : controller.State.OpenedIP;
   }
-  if (previous.empty() || previous == address) return;
-  const int closed = controller.Port.CloseWindowsTitled(previous);
-  for (int i = 0; i < closed; ++i) appendLog(controller.DataFolder, "Closed stale window " + previous);
+  const bool same = previous == address;
+  if (!same) {
+    const int closed = controller.Port.CloseAppWindows(previous);
+    const std::string line = previous.empty() ? "Closed stale window" : "Closed stale window " + previous;
+    for (int i = 0; i < closed; ++i) appendLog(controller.DataFolder, line);
+  }
+  const bool shown = (same && controller.Port.AdoptApp(address)) || controller.Port.OpenApp(address);
+  if (!shown) return;
+  std::lock_guard lock(controller.State.Mutex);
+  controller.State.OpenedIP = address;
 }
 
 // The oldest result not yet applied, taken off the queue; nullopt when none waits.
@@ -147,7 +157,7 @@ void applyResult(Controller& controller, const PendingResult& pending) {
 
   controller.Port.SetStatus(kStatusNotConnected, message);
   appendLog(controller.DataFolder, "Not connected " + message);
-  if (pending.Error) controller.Port.ShowWarning(message + "\n\n" + *pending.Error);
+  if (pending.Error) controller.Port.WinMessage(message + "\n\n" + *pending.Error);
 }
 
 }  // namespace
@@ -156,6 +166,7 @@ void initController(Controller& controller, const std::string& dataFolder) {
   controller.DataFolder = dataFolder;
   Pair saved = loadPair(dataFolder);
   std::lock_guard lock(controller.State.Mutex);
+  controller.State.LeftOpenIP = saved.IP;
   controller.State.Saved = std::move(saved);
 }
 
@@ -165,7 +176,7 @@ void manualConnect(Controller& controller) {
   // The address is judged before anything else, so a bad one is reported even during a search.
   const std::optional<std::string> parsed = parseManualIP(controller.Port.ReadAddressField());
   if (!parsed) {
-    controller.Port.ShowWarning(kWarnBadAddress);
+    controller.Port.WinMessage(kWarnBadAddress);
     return;
   }
   const std::string address = *parsed;
@@ -226,7 +237,7 @@ void openApp(Controller& controller) {
     connected = controller.State.Connected;
   }
   if (!connected || address.empty()) {
-    controller.Port.ShowWarning(kWarnNotConnected);
+    controller.Port.WinMessage(kWarnNotConnected);
     return;
   }
   launchApp(controller, address);

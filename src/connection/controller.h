@@ -32,6 +32,9 @@ struct ConnState {
   Pair Saved;                         // the hint for the next search; loaded at start
   std::deque<PendingResult> Results;  // finished, waiting for receiveStatus, oldest first
   std::string OpenedIP;               // the address the waiter application was last opened for
+  // The address an earlier instance most likely left the waiter application open at (a restart, an
+  // update, a crash): the record's at start. Stands for OpenedIP until this instance opens the app.
+  std::string LeftOpenIP;
   bool Lost = false;                  // the last applied result had no address (never at start)
   WatchTrack Watch;                   // the watch after a loss and over the error page
   // Every background task (search, typed check, re-check, the watch's probe and discovery) starts
@@ -49,7 +52,7 @@ struct ControllerPort {
   std::function<void(const std::string& title, const std::string& detail)> SetStatus;
   // A warning box; returns when the user closes it. Posted results and timer ticks may be handled,
   // nested, while it is open.
-  std::function<void(const std::string& text)> ShowWarning;
+  std::function<void(const std::string& text)> WinMessage;
   // Hands a finished result to the UI thread, which then calls receiveStatus.
   std::function<void()> PostResult;
   // The text of the typed-address field.
@@ -58,6 +61,10 @@ struct ControllerPort {
   // failed start shows or logs is its own business. It never touches ConnState: the controller
   // records OpenedIP from the answer.
   std::function<bool(const std::string& address)> OpenApp;
+  // Takes over the waiter application's window for the address when the browser already shows it
+  // (an earlier instance opened it) and tells whether there was one; the controller then records
+  // OpenedIP as after a launch. UI thread.
+  std::function<bool(const std::string& address)> AdoptApp;
   // Runs a task in the background, never on the calling thread; false when it could not be started
   // (no thread to be had), and then the task never runs. Called only by startControllerTask, on the
   // UI thread, and on a re-check task when that task starts a search.
@@ -71,12 +78,12 @@ struct ControllerPort {
   // verified, to `offer` as it comes, until the listening is over or the context ends. Background
   // tasks only; must be filled like the two above.
   std::function<void(const Context&, const std::function<void(const Pair&)>& offer)> Discover;
-  // Presses reload in the window reported in front at this tick, if it is titled exactly `address`
-  // (the error page); true when the key was sent. UI thread, from watchRegister.
+  // Presses reload in the window reported in front at this tick, if it is the browser's error page of
+  // `address`; true when the key was sent. UI thread, from watchRegister.
   std::function<bool(const std::string& address)> ReloadErrorPage;
-  // Asks every top-level window titled exactly `address` (an old error page) to close; how many were
-  // asked. UI thread.
-  std::function<int(const std::string& address)> CloseWindowsTitled;
+  // Asks every browser window of the waiter application or of `address`'s error page to close; how
+  // many were asked. Other programs' windows are never touched. UI thread.
+  std::function<int(const std::string& address)> CloseAppWindows;
 };
 
 // Tasks keep a reference to their Controller, so it must outlive every task it started (the program

@@ -11,7 +11,7 @@
 #include "connection/connection_log.h"
 #include "connection/controller.h"
 #include "connection/controller_calls.h"
-#include "connection/overlay_title.h"
+#include "connection/waiter_window.h"
 #include "connection/time_limits.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"

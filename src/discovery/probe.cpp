@@ -11,7 +11,6 @@
 #include "os/socket.h"
 
 namespace {
-constexpr std::string_view kTitleMarker = "<title>VELMOR RESTORAN";
 constexpr std::string_view kManifestMarker = "/pc-manifest.json";
 
 ProbeOutcome failed(ProbeFailure failure) { return ProbeOutcome{false, failure}; }
@@ -35,12 +34,13 @@ ProbeFailure connectFailure(NetStatus status) {
 std::string requestText(const std::string& address, int port) {
   const bool v6 = address.find(':') != std::string::npos;
   const std::string host = (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
-  return "GET /pc HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+  return "GET " + std::string(kWaiterPagePath) + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
 }
 
 ProbeOutcome judgePage(std::string_view body) {
   body = body.substr(0, kProbeBodyBytes);
-  const bool title = body.find(kTitleMarker) != std::string_view::npos;
+  static const std::string titleMarker = "<title>" + std::string(kWaiterTitleMarker);
+  const bool title = body.find(titleMarker) != std::string_view::npos;
   const bool manifest = body.find(kManifestMarker) != std::string_view::npos;
   if (title && manifest) return ProbeOutcome{true};
   if (title) return failed(ProbeFailure::ManifestMarkerMissing);

@@ -4,12 +4,16 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "discovery/http_response.h"
 #include "os/context.h"
 #include "os/socket.h"
 
 inline constexpr int kRegisterHttpPort = 8787;  // the waiter server's port on every register
+inline constexpr std::string_view kWaiterPagePath = "/pc";  // the waiter page on that port
+// What the waiter page's title starts with; Edge titles the application's window with it.
+inline constexpr std::string_view kWaiterTitleMarker = "VELMOR RESTORAN";
 inline constexpr Millis kProbeConnectLimit{550};   // TCP connect
 inline constexpr Millis kProbeHeaderLimit{1200};   // response headers, from the moment the request is written
 inline constexpr Millis kProbeOverallLimit{1800};  // the whole exchange, from the start of the connect

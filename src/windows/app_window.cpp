@@ -3,7 +3,7 @@
 // one-shot start-up kick, and the network comparison and settle of network_events) and the message loop.
 #include "windows/app_window.h"
 
-#include "connection/bring_forward.h"
+#include "connection/waiter_window.h"
 #include "connection/time_limits.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
@@ -11,11 +11,11 @@
 #include "windows/controller_port.h"
 #include "windows/crash_handler_win.h"
 #include "windows/dpi_scale.h"
-#include "windows/error_page.h"
 #include "windows/launcher.h"
 #include "windows/network_events.h"
 #include "windows/overlay.h"
 #include "windows/window_class.h"
+#include "windows/window_forward.h"
 #include "windows/window_ids.h"
 #include "windows/window_text.h"
 #include "windows/window_title.h"
@@ -60,18 +60,6 @@ const ControlLayout kControls[] = {
     {"STATIC", kLabelFooter, 0, 30, 370, 585, 40, 0, nullptr},
 };
 
-const ForwardCalls<HWND> kForwardCalls{
-    [](HWND window) { return IsIconic(window) != FALSE; },
-    // SW_RESTORE brings a minimised window back, but it also makes a maximised one normal-sized
-    // again (ShowWindow, Microsoft documentation), so bringForward uses it only while minimised.
-    [](HWND window) { ShowWindow(window, SW_RESTORE); },
-    // While a warning box is open the main window is disabled. GetLastActivePopup: returns the
-    // most recently active pop-up owned by hWnd, or hWnd itself when it owns none or was itself
-    // the most recently active (Microsoft documentation).
-    [](HWND window) { return GetLastActivePopup(window); },
-    [](HWND window) { SetForegroundWindow(window); },
-};
-
 // True when another instance of this logon session holds the mutex; its window, if it has one yet,
 // is restored and brought forward. The first instance keeps its mutex handle, owned and open, for
 // its whole life (the system closes it at exit); if the mutex cannot be made at all we run anyway.
@@ -84,7 +72,7 @@ bool handedOverToRunningInstance() {
     return false;
   }
   const HWND running = FindWindowW(kMainWindowClass, nullptr);
-  if (running != nullptr) bringForward(running, kForwardCalls);
+  if (running != nullptr) bringWindowForward(running);
   return true;
 }
 
@@ -144,9 +132,12 @@ LRESULT onCommand(int id) {
 LRESULT onTimer(WPARAM timer) {
   AppState& app = appState();
   if (timer == kOverlayTimer) {
-    const Foreground foreground = readForeground();
-    syncDesktopOverlay(foreground);
-    watchForeground(foreground);
+    // One reading of the window in front for the whole tick, so the overlay, the watch and the
+    // reload all judge the same window. Only the browser's window can be the error page.
+    app.Foreground = readForeground();
+    syncDesktopOverlay(app.Foreground);
+    const WindowFacts& front = app.Foreground.Facts;
+    watchRegister(app.Connection, isBrowserWindow(front) ? front.Title : std::string(), Clock::now());
   } else if (timer == kNetworkPollTimer) {
     lookAtNetwork(app.MainWnd, false);
   } else if (timer == kNetworkSettleTimer) {

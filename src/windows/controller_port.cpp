@@ -9,7 +9,7 @@
 #include "discovery/discover_offers.h"
 #include "discovery/scan_targets.h"
 #include "discovery/search.h"
-#include "windows/error_page.h"
+#include "windows/browser_windows.h"
 #include "windows/launcher.h"
 #include "windows/window_text.h"
 #include "windows/window_title.h"
@@ -33,11 +33,12 @@ bool startTask(std::function<void()> task) {
 void connectControllerPort(AppState& app) {
   ControllerPort& port = app.Connection.Port;
   port.SetStatus = [](const std::string& title, const std::string& detail) { setStatus(title, detail); };
-  port.ShowWarning = [](const std::string& text) { winMessage(text); };
+  port.WinMessage = [](const std::string& text) { winMessage(text); };
   // MainWnd is set before the first task starts and never changes afterwards.
   port.PostResult = [] { PostMessageW(appState().MainWnd, kScanStatusMsg, kResultReady, 0); };
   port.ReadAddressField = [] { return windowText(appState().IpEdit, kAddressFieldBuffer); };
   port.OpenApp = [](const std::string& address) { return launchEdge(address); };
+  port.AdoptApp = [](const std::string& address) { return adoptAppWindow(address); };
   port.StartTask = [](std::function<void()> task) { return startTask(std::move(task)); };
   port.FindMain = [](const Context& context, const std::string& savedName, const std::string& savedIP) {
     return findMain(context, savedName, savedIP);
@@ -51,5 +52,5 @@ void connectControllerPort(AppState& app) {
     discoverOffers(context, networkIPs().broadcasts, offer);
   };
   port.ReloadErrorPage = [](const std::string& address) { return reloadErrorPage(address); };
-  port.CloseWindowsTitled = [](const std::string& address) { return closeWindowsTitled(address); };
+  port.CloseAppWindows = [](const std::string& address) { return closeAppWindows(address); };
 }

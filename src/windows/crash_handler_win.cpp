@@ -1,12 +1,17 @@
 // The crash handler: minidump, log lines and the bounded restart, done by a thread made for it at
-// start-up while the crashed thread waits.
+// start-up while the crashed thread waits; for an unhandled exception and for every end the C and
+// C++ runtimes take (abort, std::terminate, an invalid parameter).
 #include "windows/crash_handler_win.h"
 
 // dbghelp.h after windows.h: it builds on its types.
 #include <dbghelp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -51,6 +56,7 @@ struct CrashSetup {
   std::wstring RestartVariable;
   RestartHistory Restarts;
   Millis Started{};
+  DWORD LingerMs = 0;  // see kCrashLingerVariable
   HANDLE CrashSignal = nullptr;
   HANDLE ReportDone = nullptr;
   DWORD ReporterThreadId = 0;
@@ -184,10 +190,59 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
     SetEvent(crash.CrashSignal);
   }
   WaitForSingleObject(crash.ReportDone, kReportDeadlineMs);
+  if (crash.LingerMs != 0) Sleep(crash.LingerMs);
   // Ends here rather than returning EXCEPTION_EXECUTE_HANDLER: no DLL detach or exit callback runs in
   // a process in this state, and the exit code is the exception's, as Windows gives a crashed program.
   TerminateProcess(GetCurrentProcess(), code);
   return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// The runtime's ends, as exception codes for the log line and the exit status. Windows' C runtime
+// reports abort() as STATUS_FATAL_APP_EXIT and an invalid parameter as
+// STATUS_INVALID_CRUNTIME_PARAMETER (abort, _invalid_parameter, Microsoft documentation);
+// std::terminate ends in abort() unless a handler takes over.
+constexpr DWORD kRuntimeAbort = 0x40000015;             // STATUS_FATAL_APP_EXIT
+constexpr DWORD kRuntimeInvalidParameter = 0xC0000417;  // STATUS_INVALID_CRUNTIME_PARAMETER
+
+// An end that raises no exception, reported as one: the caller's context, captured here, stands in
+// for the fault's, so the dump shows the thread where the runtime gave up.
+[[noreturn]] void reportRuntimeEnd(DWORD code) {
+  CONTEXT context{};
+  RtlCaptureContext(&context);
+  EXCEPTION_RECORD record{};
+  record.ExceptionCode = code;
+  record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+  record.ExceptionAddress = reinterpret_cast<void*>(context.Rip);
+  EXCEPTION_POINTERS pointers{&record, &context};
+  onUnhandledException(&pointers);
+  TerminateProcess(GetCurrentProcess(), code);  // not reached: the filter ends the process
+  for (;;) Sleep(INFINITE);
+}
+
+// std::terminate: a noexcept function that threw, a throw while unwinding, a joinable std::thread
+// destroyed, a pure virtual call in libstdc++.
+[[noreturn]] void onTerminate() { reportRuntimeEnd(kRuntimeAbort); }
+
+// abort(), ours or the runtime's: the C runtime raises SIGABRT before it ends the process, and a
+// handler that does not return keeps it from doing anything else (abort, Microsoft documentation).
+void onAbortSignal(int) { reportRuntimeEnd(kRuntimeAbort); }
+
+// A C runtime function called with an argument it refuses; the default handler would end the
+// process through Windows Error Reporting, without our dump or restart (_set_invalid_parameter_handler,
+// Microsoft documentation).
+void onInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
+  reportRuntimeEnd(kRuntimeInvalidParameter);
+}
+
+// Every runtime end goes through the report. _OUT_TO_STDERR: abort() writes its "abnormal program
+// termination" text to the standard error (nobody's, in this program) instead of showing a modal box,
+// which would keep a dead instance, and its mutex, on screen until someone clicked it (_set_error_mode,
+// Microsoft documentation).
+void routeRuntimeEnds() {
+  _set_error_mode(_OUT_TO_STDERR);
+  std::set_terminate(onTerminate);
+  std::signal(SIGABRT, onAbortSignal);
+  _set_invalid_parameter_handler(onInvalidParameter);
 }
 
 std::wstring modulePath() {
@@ -228,6 +283,8 @@ void installCrashHandler(const std::string& dataFolder) {
   const std::optional<std::string> history = environmentVariable(kRestartHistoryVariable);
   crash.Restarts = parseRestartHistory(history.value_or(""));
   if (history) setEnvironmentVariable(kRestartHistoryVariable, std::nullopt);  // not for Edge
+  const std::optional<std::string> linger = environmentVariable(kCrashLingerVariable);
+  if (linger) crash.LingerMs = static_cast<DWORD>(std::min(std::strtoul(linger->c_str(), nullptr, 10), 10000ul));
 
   createDirectories(dataFolder);
   pruneDumps(dataFolder);
@@ -245,6 +302,7 @@ void installCrashHandler(const std::string& dataFolder) {
   CloseHandle(reporter);
   // Replaces the top-level filter of every thread of the process, present and future.
   SetUnhandledExceptionFilter(onUnhandledException);
+  routeRuntimeEnds();
 }
 
 void closeOnCrash(HANDLE mutex) { instanceMutex.store(mutex); }

@@ -11,7 +11,9 @@
 #include "os/wide_text.h"
 #include "texts/texts.h"
 #include "windows/app_state.h"
+#include "windows/browser_windows.h"
 #include "windows/overlay.h"
+#include "windows/window_forward.h"
 #include "windows/window_text.h"
 
 namespace {
@@ -99,6 +101,17 @@ bool startDetached(const std::string& program, const std::string& commandLine, D
 }  // namespace
 
 std::string edgePath() { return firstExistingEdge(edgeCandidates(edgeRootsFromEnvironment())); }
+
+bool adoptAppWindow(const std::string& ip) {
+  const HWND window = findAppWindow(ip);
+  if (window == nullptr) return false;
+  AppState& app = appState();
+  bringWindowForward(window);
+  ensureDesktopOverlay();
+  setText(app.DetailLabel, kDetailAppOpened);
+  appendLog(app.DataFolder, "Already open " + appUrl(ip));
+  return true;
+}
 
 bool launchEdge(const std::string& ip) {
   AppState& app = appState();

@@ -7,11 +7,12 @@
 
 #include "connection/connection_log.h"
 #include "connection/overlay_place.h"
-#include "connection/overlay_title.h"
+#include "connection/waiter_window.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
 #include "windows/app_state.h"
 #include "windows/dpi_scale.h"
+#include "windows/keys.h"
 #include "windows/window_class.h"
 #include "windows/window_ids.h"
 #include "windows/window_title.h"
@@ -59,12 +60,12 @@ void placeOverlay(HWND overlay, HWND appWindow) {
   SetWindowPos(overlay, nullptr, place.X, place.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Windows+D: the shell shows the desktop (and brings the windows back on a second press).
+// Windows+D: the shell shows the desktop (and brings the windows back on a second press). A chord
+// the system did not take is logged: the button then seems to do nothing.
 void sendShowDesktopChord() {
-  keybd_event(VK_LWIN, 0, 0, 0);
-  keybd_event('D', 0, 0, 0);
-  keybd_event('D', 0, KEYEVENTF_KEYUP, 0);
-  keybd_event(VK_LWIN, 0, KEYEVENTF_KEYUP, 0);
+  if (!sendKeys({{VK_LWIN}, {'D'}, {'D', true}, {VK_LWIN, true}})) {
+    appendLog(appState().DataFolder, "Desktop key not sent");
+  }
 }
 
 }  // namespace
@@ -134,7 +135,7 @@ void syncDesktopOverlay(const Foreground& foreground) {
   if (overlay == nullptr) return;
   // No foreground window (a switch in progress) or the overlay itself: keep things as they are.
   if (foreground.Window == nullptr || foreground.Window == overlay) return;
-  const bool shows = overlayShowsFor(foreground.Title, openedAddress(appState().Connection));
+  const bool shows = overlayShowsFor(foreground.Facts, openedAddress(appState().Connection));
   if (shows) {
     gAppWindow = foreground.Window;
     placeOverlay(overlay, foreground.Window);

@@ -84,12 +84,16 @@ expect_json "overlay press: hidden, then the Windows+D chord" "$out" visibleBefo
   keys like '[{"vk":91,"up":false},{"vk":68,"up":false},{"vk":68,"up":true},{"vk":91,"up":true}]' \
   keys/*/injected each true keys/*/overlayVisible each false
 
-# --- "UYGULAMAYI AÇ" while connected starts Edge again, with the same command line ---
+# --- "UYGULAMAYI AÇ" while connected brings the open waiter window forward: no second window ---
+drv_ok "main window in front" foreground "$GUI_MAIN" >/dev/null
 drv_ok "open again" click "$GUI_OPEN_APP_BUTTON" >/dev/null
-gui_wait_lines "$GUI_EDGE_LOG" 2 10
-[ "$(sed -n 2p "$GUI_EDGE_LOG")" = "$EDGE_COMMAND" ] || lab_fail "second launch: $(cat "$GUI_EDGE_LOG")"
-out=$(drv message-box 1000) && lab_fail "a warning box came with the second launch: $out"
-echo "open while connected: ok"
+gui_wait_lines_matching "$log" " Already open http://$REGISTER:8787/pc\?ek=1\$" 1 10
+drv_ok "Edge brought forward" wait-window "$GUI_EDGE_TITLE" 5000 foreground >/dev/null
+out=$(drv_ok "one Edge window" window "$GUI_EDGE_TITLE")
+expect_json "one Edge window after opening again" "$out" count eq 1
+[ "$(wc -l <"$GUI_EDGE_LOG")" -eq 1 ] || lab_fail "opening again started Edge: $(cat "$GUI_EDGE_LOG")"
+out=$(drv message-box 1000) && lab_fail "a warning box came with the second opening: $out"
+echo "open while connected: the open window brought forward: ok"
 
 # --- scanStatusMsg with wParam 2 asks for a search, which finds the remembered register again ---
 connected_lines=$(grep -c " Connected " "$log")
@@ -97,7 +101,7 @@ drv_ok "ask for a search" post "$GUI_MAIN" "$GUI_SCAN_STATUS_MSG" 2 >/dev/null
 gui_wait_lines_matching "$log" " Connected $REGISTER $T_MSG_REMEMBERED_ADDRESS\$" 1 15
 [ "$(grep -c " Connected " "$log")" -eq $((connected_lines + 1)) ] ||
   lab_fail "wParam 2 did not lead to exactly one new connection: $(cat "$log")"
-[ "$(wc -l <"$GUI_EDGE_LOG")" -eq 2 ] || lab_fail "the search for the same address started Edge: $(cat "$GUI_EDGE_LOG")"
+[ "$(wc -l <"$GUI_EDGE_LOG")" -eq 1 ] || lab_fail "the search for the same address started Edge: $(cat "$GUI_EDGE_LOG")"
 echo "scanStatusMsg wParam 2 starts a search: ok"
 
 # --- closing the main window ends the program; Edge stays ---

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# GUI scenario of a crash: the program, connected to a simulated register, is crashed from outside (a
-# thread of its own at an invalid address). It leaves a readable dump naming that thread and a log
-# line, and a new instance connects again; a second crash within a minute leaves it down, and the log
-# says why. After each crash the folder holds the five newest dumps, older ones from an earlier crash
-# loop deleted. The minute of run that a restart needs is waited for once, doing nothing else.
+# GUI scenario of a crash: the program, connected to a simulated register, is ended from outside by a
+# thread of its own: first one that calls abort(), while the dying instance is made to linger beside
+# the new one (it must give up the single-instance mutex before the restart, or the new instance
+# hands over to it and ends). It leaves a readable dump naming that thread and a log line, and a new
+# instance connects again and takes over the waiter window, with no runtime box. A second crash within
+# a minute (an access violation) leaves it down, and the log says why; a third start ended through
+# std::terminate, as a noexcept function that throws ends, reports alike. After each crash the folder
+# holds the five newest dumps, older ones from an earlier crash loop deleted. The minute of run that a
+# restart needs is waited for once.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
@@ -34,18 +38,39 @@ check_kept_dumps() {
 # The dumps of an earlier crash loop, more than the folder keeps.
 for day in 01 02 03 04 05 06; do printf 'MDMP' >"$GUI_DATA/EkKullanici-202001$day-120000.dmp"; done
 
-# crash_program: crashes the running instance; its JSON ({"pid","thread","address"}) in CRASHED.
+# symbol_rva NAME: where the program's function NAME lies in its image (the unstripped build's symbols).
+symbol_rva() {
+  local base at
+  base=$(x86_64-w64-mingw32-objdump -p "$GUI_APP" | awk '$1 == "ImageBase" {print $2}')
+  at=$(x86_64-w64-mingw32-nm "$GUI_APP" | awk -v name="$1" '$3 == name {print $1; exit}')
+  [ -n "$base" ] && [ -n "$at" ] || lab_fail "no symbol $1 in $GUI_APP"
+  echo $((16#$at - 16#$base))
+}
+ABORT_RVA=$(symbol_rva abort)
+TERMINATE_RVA=$(symbol_rva _ZSt9terminatev)
+
+# crash_program [at RVA]: crashes the running instance (at an invalid address, or by a thread that
+# starts at the program's own RVA); crash.exe's JSON ({"pid","thread","address"}) in CRASHED.
 crash_program() {
-  CRASHED=$(lab_wine pc "$CRASHER" "$GUI_MAIN") || lab_fail "crash.exe could not crash the program: $CRASHED"
+  CRASHED=$(lab_wine pc "$CRASHER" "$GUI_MAIN" "$@") || lab_fail "crash.exe could not crash the program: $CRASHED"
 }
 
-# check_dump FILE THREAD ADDRESS: the minidump's header, and its exception stream naming the thread
-# that crashed at ADDRESS with an access violation, a thread that is in its thread list, and the
+# no_runtime_box: no dialog window (#32770) anywhere in the session: a runtime's "abnormal program
+# termination" box would be one, and would keep the dead instance on screen until clicked.
+no_runtime_box() {
+  local out
+  out=$(drv window '#32770') && lab_fail "a box is open after the crash: $out"
+  return 0
+}
+
+# check_dump FILE THREAD CODE [ADDRESS]: the minidump's header, and its exception stream naming the
+# thread that crashed with CODE (at ADDRESS, when given), a thread that is in its thread list, and the
 # program among its modules. Read with the layout of the documented minidump structures.
 check_dump() {
   "$EK_PYTHON" - "$@" <<'PY' || lab_fail "dump $1 is not the crash's"
 import struct, sys
-path, thread, address = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+path, thread, expected = sys.argv[1], int(sys.argv[2]), int(sys.argv[3], 16)
+address = int(sys.argv[4]) if len(sys.argv) > 4 else None
 data = open(path, "rb").read()
 signature, _, count, directory = struct.unpack_from("<4sIII", data, 0)
 assert signature == b"MDMP", signature
@@ -68,18 +93,19 @@ print(f"dump: {len(data)} bytes, crashed thread {crashed} of {len(threads)}, cod
       f"first module {first_module}")
 assert crashed == thread, f"the dump names thread {crashed}, the crash was thread {thread}"
 assert crashed in threads, threads
-assert code == 0xC0000005 and at == address, (hex(code), hex(at))
+assert code == expected and (address is None or at == address), (hex(code), hex(at))
 assert first_module.lower().endswith("\\ekkullanici.exe"), first_module
 PY
 }
 
-gui_app_start
+# The crashed instance stays 3 s after it started the new one, as a slow end on a loaded PC would.
+VELMOR_EK_CRASH_LINGER_MS=3000 gui_app_start
 drv_ok "first instance connected" wait-text "$GUI_STATUS" "$T_STATUS_CONNECTED_PREFIX$REGISTER" 30000 >/dev/null
 # A restart needs a minute of run; the instance started before it connected.
 pause 61
 
-# --- a crash after a minute: a dump naming the thread, the log lines, a new instance connected ---
-crash_program
+# --- abort() after a minute: a dump naming the thread, the log lines, a new instance connected ---
+crash_program at "$ABORT_RVA"
 first=$CRASHED
 crash_at=$SECONDS
 gui_wait_lines_matching "$LOG" "Restarting after the crash\$" 1 15
@@ -87,14 +113,20 @@ dump=$(crash_dumps)
 [ "$(wc -l <<<"$dump")" -eq 1 ] && [ -n "$dump" ] ||
   lab_fail "one dump of the crash expected in $GUI_DATA: $(ls "$GUI_DATA")"
 check_kept_dumps
-grep -Eq "^[0-9-]{10} [0-9:]{8} Crashed: exception 0xC0000005, dump $dump\$" "$LOG" ||
-  lab_fail "no crash line naming $dump: $(cat "$LOG")"
-check_dump "$GUI_DATA/$dump" "$(json_get "$first" thread)" "$(json_get "$first" address)"
+grep -Eq "^[0-9-]{10} [0-9:]{8} Crashed: exception 0x40000015, dump $dump\$" "$LOG" ||
+  lab_fail "no abort line naming $dump: $(cat "$LOG")"
+check_dump "$GUI_DATA/$dump" "$(json_get "$first" thread)" 40000015
 gui_app_wait_exit 10
 [ "$GUI_APP_STATUS" -ne 0 ] || lab_fail "the crashed instance ended with status 0"
 gui_wait_lines_matching "$LOG" "$CONNECTED_ERE" 2 $((crash_at + 15 - SECONDS))
 drv_ok "new instance connected" wait-text "$GUI_STATUS" "$T_STATUS_CONNECTED_PREFIX$REGISTER" 5000 >/dev/null
-echo "crash after a minute: dump, log lines and a new instance connected in $((SECONDS - crash_at)) s"
+no_runtime_box
+# The new instance takes over the waiter window the crashed one opened: still one, one launch.
+gui_wait_lines_matching "$LOG" " Already open http://$REGISTER:8787/pc\\?ek=1\$" 1 10
+[ "$(wc -l <"$GUI_EDGE_LOG")" -eq 1 ] || lab_fail "Edge started again after the restart: $(cat "$GUI_EDGE_LOG")"
+out=$(drv_ok "one app window" window Chrome_WidgetWin_1)
+expect_json "one app window after the restart" "$out" count eq 1
+echo "abort after a minute: dump, log lines and a new instance connected in $((SECONDS - crash_at)) s"
 
 # --- a second crash within a minute of the restart: a dump and a log line, and no restart ---
 crash_program
@@ -102,10 +134,24 @@ crash_program
   lab_fail "the crashed instance is still running"
 gui_wait_lines_matching "$LOG" "Not restarting after the crash: the program ran less than a minute\$" 1 15
 drv_ok "program down" wait-window "$GUI_MAIN" 10000 absent >/dev/null
+dump=$(crash_dumps | tail -n 1)
 [ "$(crash_dumps | wc -l)" -eq 2 ] || lab_fail "a second dump expected: $(ls "$GUI_DATA")"
 check_kept_dumps
-count_lines "$LOG" "Crashed: exception 0xC0000005, dump "
-[ "$LINE_COUNT" -eq 2 ] || lab_fail "two crash lines expected: $(cat "$LOG")"
+grep -Eq "^[0-9-]{10} [0-9:]{8} Crashed: exception 0xC0000005, dump $dump\$" "$LOG" ||
+  lab_fail "no crash line naming $dump: $(cat "$LOG")"
+check_dump "$GUI_DATA/$dump" "$(json_get "$CRASHED" thread)" C0000005 "$(json_get "$CRASHED" address)"
 count_lines "$LOG" "Restarting after the crash"
 [ "$LINE_COUNT" -eq 1 ] || lab_fail "the second crash restarted the program: $(cat "$LOG")"
+
+# --- std::terminate, a fresh start within its first minute: a dump and a log line, no restart ---
+gui_app_start
+drv_ok "third instance connected" wait-text "$GUI_STATUS" "$T_STATUS_CONNECTED_PREFIX$REGISTER" 30000 >/dev/null
+crash_program at "$TERMINATE_RVA"
+gui_wait_lines_matching "$LOG" "Not restarting after the crash: the program ran less than a minute\$" 2 15
+drv_ok "program down" wait-window "$GUI_MAIN" 10000 absent >/dev/null
+no_runtime_box
+count_lines "$LOG" "Crashed: exception 0x40000015, dump EkKullanici-"
+[ "$LINE_COUNT" -eq 2 ] || lab_fail "two abort-like crash lines expected: $(cat "$LOG")"
+[ "$(crash_dumps | wc -l)" -eq 3 ] || lab_fail "a third dump expected: $(ls "$GUI_DATA")"
+check_kept_dumps
 echo "crash: all scenarios passed"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end GUI scenarios of the automatic search, run one after another on the same waiter PC:
-# the first sweep, a restart on the remembered address, a lost register coming back at its address
-# and then at a new one, a register that moved to a new address, two registers with no record, and
-# a damaged or empty record.
+# the first sweep, two restarts on the remembered address (the open waiter window taken over, never a
+# second one), a lost register coming back at its address and then at a new one, a register that
+# moved to a new address, two registers with no record, and a damaged or empty record. One app
+# window is open at the end of each.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
@@ -89,6 +90,26 @@ expect_opened() {
   expect_edge "$edge_count" "$address"
 }
 
+# app_windows_are COUNT: whether exactly COUNT top-level windows of the browser's class are open.
+app_windows_are() {
+  local out
+  out=$(drv window "$EDGE_CLASS") || out='{"count":0}'
+  [ "$(json_get "$out" count)" -eq "$1" ]
+}
+EDGE_CLASS=Chrome_WidgetWin_1
+# one_app_window LABEL: one app window, once the closes asked for have been handled.
+one_app_window() {
+  poll_until 5 app_windows_are 1 || lab_fail "$1: not one app window: $(drv window "$EDGE_CLASS")"
+  echo "$1: one app window"
+}
+# expect_taken_over ADDRESS EDGE_COUNT: the open window was brought forward instead of a launch.
+expect_taken_over() {
+  wait_log "Already open $(ere "$(url_of "$1")")" 10
+  gui_expect_texts "connected to $1, window taken over" "$T_STATUS_CONNECTED_PREFIX$1" "$T_DETAIL_APP_OPENED"
+  edge_starts_are "$2" || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
+  [ "$(log_count 'Opened .*')" -eq 0 ] || lab_fail "the application was opened again: $(log_since)"
+}
+
 # ==== 1. first start, no record: the sweep finds the one register by HTTP and by its offer ====
 sim_up reg20 KASA
 [ ! -e "$RECORD" ] || lab_fail "a pairing record exists before the first start"
@@ -105,19 +126,22 @@ drv_ok "Edge window" wait-window "$GUI_EDGE_TITLE" 10000 foreground >/dev/null
   lab_fail "the waiter application was opened more than once: $(log_since)"
 echo "first start: sweep connected in $SWEEP_MS ms (from the program's start)"
 
-# ==== 2. restart: the remembered address answers at once, without a sweep ====
-gui_app_close
-discoveries=$(sim_count reg20 'discovery')
-app_start
-wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_REMEMBERED_ADDRESS")" 10
-REMEMBERED_MS=$LOG_AT_MS
-[ "$REMEMBERED_MS" -lt 10000 ] || lab_fail "the remembered address took $REMEMBERED_MS ms"
-[ "$(sim_count reg20 'discovery')" -eq "$discoveries" ] ||
-  lab_fail "a sweep ran although the remembered address answered: $(cat "${SIM_LOG[reg20]}")"
-# After a restart nothing has been opened yet, so the connection opens the application again.
-expect_opened 192.168.1.20 2
+# ==== 2. two restarts: the remembered address answers at once, without a sweep, and the waiter
+# window the earlier instance opened is taken over ====
+for restart in 1 2; do
+  gui_app_close
+  discoveries=$(sim_count reg20 'discovery')
+  app_start
+  wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_REMEMBERED_ADDRESS")" 10
+  REMEMBERED_MS=$LOG_AT_MS
+  [ "$REMEMBERED_MS" -lt 10000 ] || lab_fail "the remembered address took $REMEMBERED_MS ms"
+  [ "$(sim_count reg20 'discovery')" -eq "$discoveries" ] ||
+    lab_fail "a sweep ran although the remembered address answered: $(cat "${SIM_LOG[reg20]}")"
+  expect_taken_over 192.168.1.20 1
+  one_app_window "restart $restart"
+  echo "restart $restart: remembered address connected in $REMEMBERED_MS ms (from the program's start)"
+done
 shot restart-remembered
-echo "restart: remembered address connected in $REMEMBERED_MS ms (from the program's start)"
 
 # ==== 3. the register stops while connected, then comes back at the same address; stops again and
 # comes back at a new address ====
@@ -142,7 +166,7 @@ back_ms=$LOG_AT_MS
 # Already opened for this address: no second launch, so the detail stays the connection's own.
 gui_expect_texts "register back" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" "$T_DETAIL_CONNECTED"
 [ "$(log_count 'Opened .*')" -eq 0 ] || lab_fail "the application was opened again: $(log_since)"
-edge_starts_are 2 || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
+edge_starts_are 1 || lab_fail "Edge started again: $(cat "$GUI_EDGE_LOG")"
 shot_main register-back
 echo "register back: connected again $back_ms ms after it answered, no second launch"
 
@@ -150,23 +174,24 @@ echo "register back: connected again $back_ms ms after it answered, no second la
 sim_down reg20
 log_mark
 wait_log "Not connected $(ere "$T_MSG_NONE_FOUND")" 32
-# Both Edge windows opened for 192.168.1.20 show its error page by now (they look every second).
-gui_wait_lines_matching "$EDGE_EVENTS" ' error 192\.168\.1\.20$' 2 5
+# The Edge window opened for 192.168.1.20 shows its error page by now (it looks every second).
+drv_ok "error page" wait-window 192.168.1.20 5000 visible >/dev/null
 sim_up reg30 KASA
 log_mark
 wait_log "Connected 192\.168\.1\.30 $(ere "$T_MSG_PAIRED_FOUND")" 10
 new_ms=$LOG_AT_MS
 [ "$new_ms" -le 3500 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
-expect_opened 192.168.1.30 3
+expect_opened 192.168.1.30 2
 expect_record KASA 192.168.1.30
-# The old address's error pages are closed, each with a log line; the new window stays.
-gui_wait_lines_matching "$EDGE_EVENTS" ' close 192\.168\.1\.20$' 2 5
-[ "$(log_count 'Closed stale window 192\.168\.1\.20')" -eq 2 ] ||
-  lab_fail "expected two closed windows in the log: $(log_since)"
-drv_ok "old error pages gone" wait-window 192.168.1.20 3000 absent >/dev/null
+# The old address's error page is closed, with a log line; the new window stays.
+gui_wait_lines_matching "$EDGE_EVENTS" ' close 192\.168\.1\.20$' 1 5
+[ "$(log_count 'Closed stale window 192\.168\.1\.20')" -eq 1 ] ||
+  lab_fail "expected one closed window in the log: $(log_since)"
+drv_ok "old error page gone" wait-window 192.168.1.20 3000 absent >/dev/null
+one_app_window "new address"
 ! grep -q ' close 192\.168\.1\.30$' "$EDGE_EVENTS" || lab_fail "the new window was closed: $(cat "$EDGE_EVENTS")"
 shot register-new-address
-echo "register back at a new address: connected $new_ms ms after it answered, old error pages closed"
+echo "register back at a new address: connected $new_ms ms after it answered, old error page closed"
 
 # ==== 4. the register moves to a new address under the same name ====
 gui_app_close
@@ -178,8 +203,11 @@ app_start
 wait_log "Connected 192\.168\.1\.30 $(ere "$T_MSG_REMEMBERED_NAME")" 20
 moved_ms=$LOG_AT_MS
 [ "$(sim_count reg30 'discovery')" -eq "$discoveries" ] || lab_fail "a sweep ran although the name resolved"
-expect_opened 192.168.1.30 4
+# The record named the old address: the window left open there is closed, a new one opened.
+expect_opened 192.168.1.30 3
+[ "$(log_count 'Closed stale window 192\.168\.1\.20')" -eq 1 ] || lab_fail "the old window was not closed: $(log_since)"
 expect_record KASA 192.168.1.30
+one_app_window "register moved"
 shot register-moved
 echo "register moved: found by name in $moved_ms ms"
 
@@ -191,11 +219,14 @@ app_start
 wait_log "Not connected $(ere "$T_MSG_SEVERAL_FOUND")" 40
 gui_expect_texts "two registers" "$T_STATUS_NOT_CONNECTED" "$T_MSG_SEVERAL_FOUND"
 [ ! -e "$RECORD" ] || lab_fail "a record was written without a choice: $(cat "$RECORD")"
-edge_starts_are 4 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
+edge_starts_are 3 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
 shot two-registers
 gui_type_address 192.168.1.20 wait-text "$GUI_STATUS" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" 6000 >/dev/null
 wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_MANUAL_CONFIRMED")" 5
-expect_opened 192.168.1.20 5
+# No record: no address tells what the open window shows, so it is closed and a new one opened.
+expect_opened 192.168.1.20 4
+[ "$(log_count 'Closed stale window')" -eq 1 ] || lab_fail "the unknown window was not closed: $(log_since)"
+one_app_window "typed address"
 expect_record "" 192.168.1.20
 out=$(drv message-box 1000) && lab_fail "a warning box came with the typed address: $out"
 shot two-registers-typed
@@ -203,7 +234,7 @@ echo "two registers: the typed address connected (attempt $GUI_TYPE_ATTEMPT)"
 
 # ==== 6. a damaged or an empty record: the search runs as without one and rewrites it ====
 sim_down reg30
-edge_count=5
+edge_count=4
 declare -A BAD_RECORDS=([cut-short]=$'{\n  "machineName": "KA' [empty]="")
 for kind in cut-short empty; do
   gui_app_close
@@ -213,6 +244,7 @@ for kind in cut-short empty; do
   echo "$kind record: sweep connected in $LOG_AT_MS ms"
   edge_count=$((edge_count + 1))
   expect_opened 192.168.1.20 "$edge_count"
+  one_app_window "$kind record"
   expect_record KASA2 192.168.1.20
   shot "record-$kind"
 done

@@ -3,7 +3,9 @@
 // the real engine it can show the error page, titled with just the host of its --app URL: with
 // EK_FAKE_EDGE_POLL_MS set it looks at the register that often and falls onto the error page while
 // it does not answer; F5 or Ctrl+R reloads (the waiter title again if the register answers). Every
-// launch, error page, reload and close goes into msedge-events.log with the time.
+// launch, error page, reload and close goes into msedge-events.log with the time. Its window has the
+// real browser's class, so the program takes it for the browser's own only by its process image:
+// copied under another name, with --title=TEXT for its first title, it is another program's window.
 #include <windows.h>
 
 #include <cstdlib>
@@ -17,7 +19,7 @@
 namespace {
 
 constexpr const wchar_t* kTitle = L"VELMOR RESTORAN - Garson";
-constexpr const wchar_t* kClass = L"VELMOR_TEST_FAKE_EDGE";
+constexpr const wchar_t* kClass = L"Chrome_WidgetWin_1";  // the real browser's top-level class
 constexpr UINT kRegisterSeenMsg = WM_APP + 1;  // wParam: 1 the register answered, 0 it did not
 constexpr Millis kLoadLimit{1500};
 
@@ -71,6 +73,15 @@ void recordEvent(const char* event) {
   path.resize(slash == std::wstring::npos ? 0 : slash + 1);
   appendLine(path + L"msedge-events.log", std::to_string(unixMillis()) + " " +
                                               std::to_string(GetCurrentProcessId()) + " " + event + " " + gHost);
+}
+
+// The text after "--title=" up to the next space; the waiter title without one.
+std::wstring firstTitle(const std::wstring& commandLine) {
+  const std::wstring marker = L"--title=";
+  const size_t at = commandLine.find(marker);
+  if (at == std::wstring::npos) return kTitle;
+  const size_t start = at + marker.size();
+  return commandLine.substr(start, commandLine.find(L' ', start) - start);
 }
 
 // Host and port of "--app=http://HOST:PORT/..." in the command line; empty host without one.
@@ -178,7 +189,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
   wc.lpszClassName = kClass;
   RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, kClass, kTitle, WS_OVERLAPPEDWINDOW, 60, 120, 900, 640, nullptr,
+  HWND hwnd = CreateWindowExW(0, kClass, firstTitle(gCommandLine).c_str(), WS_OVERLAPPEDWINDOW, 60, 120, 900, 640, nullptr,
                               nullptr, instance, nullptr);
   if (!hwnd) return 1;
   gWindow = hwnd;

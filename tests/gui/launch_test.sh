@@ -33,6 +33,9 @@ install_edge() {
 # Each stand-in Edge writes its command line to msedge-commands.log beside itself.
 edge_starts() { cat "$1/msedge-commands.log" 2>/dev/null | wc -l; }
 all_edge_starts() { echo $(($(edge_starts "$P86") + $(edge_starts "$PF") + $(edge_starts "$LAD"))); }
+# no_app_window: asks the next browser-class window to close; true once there is none. The program
+# takes over a waiter window left open, so each case starts with none of the case before.
+no_app_window() { ! drv close Chrome_WidgetWin_1 >/dev/null 2>&1; }
 # A start connects at once: the record names the register, whose address answers.
 start_connected() {
   mkdir -p "$GUI_DATA"
@@ -111,6 +114,7 @@ CASES=(
 )
 for row in "${CASES[@]}"; do
   read -r name _ box place errors <<<"$row"
+  poll_until 10 no_app_window || lab_fail "$name: an Edge window of the case before would not close"
   rm -rf "$P86" "$PF" "$LAD"
   "setup_$name"
   start_connected

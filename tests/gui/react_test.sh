@@ -2,7 +2,8 @@
 # GUI scenarios of the program reacting at once instead of at the next 15 s tick: the link comes up
 # after the start, the PC moves to another /24, the computer wakes from sleep; the back-to-desktop
 # button over the browser's error page of the opened address, and that page reloaded once the
-# register answers; and a quiet minute with no change bringing no extra request or log line. Each event is made right after a tick, so that what follows
+# register answers; another program's window titled exactly that address left alone (no button, no
+# key, no close at the move); and a quiet minute with no change bringing no extra request or log line. Each event is made right after a tick, so that what follows
 # within 3 s is the reaction and not the next tick.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
@@ -71,6 +72,21 @@ drv_ok "waiter page after the reload" wait-window "$GUI_EDGE_TITLE" 3000 foregro
   lab_fail "no one log line for the reload: $(cat "$LOG")"
 echo "overlay over the opened address's error page only, the page reloaded: ok"
 
+# --- another program's window titled exactly the address (a File Explorer share window would be):
+# the same stand-in and window class under another image name, so only the process tells ---
+OTHER_DIR=$(gui_unix_path 'C:\Other')
+mkdir -p "$OTHER_DIR"
+cp "$GUI_BIN/msedge.exe" "$OTHER_DIR/explorer.exe"
+OTHER_EVENTS=$OTHER_DIR/msedge-events.log
+lab_wine_spawn pc "$OTHER_DIR/explorer.exe" --title=192.168.1.20 >>"$LAB_DIR/other.log" 2>&1
+drv_ok "the other window in front" wait-window 192.168.1.20 10000 foreground >/dev/null
+drv_ok "no overlay over the other window" wait-window "$GUI_OVERLAY" 3000 hidden >/dev/null
+# The error page above was reloaded within 3 s of coming to the front; this window gets nothing.
+pause 4
+! grep -q ' reload ' "$OTHER_EVENTS" || lab_fail "the other program's window got the reload key: $(cat "$OTHER_EVENTS")"
+drv_ok "still no overlay" wait-window "$GUI_OVERLAY" 1000 hidden >/dev/null
+echo "another program's window titled with the address: no overlay, no key: ok"
+
 # --- waking from sleep: a re-check at once, for both resume events (the time includes starting the
 # driver under Wine, half a second or more) ---
 for event in 0x12 0x7; do
@@ -106,6 +122,10 @@ moved_ms=$(now_ms)
 next_line "$LOG" '^.{20}Connected 192\.168\.2\.20 ' 20
 within_ms "moved to another /24 -> Connected" "$moved_ms" 3000
 gui_wait_lines "$GUI_EDGE_LOG" 2 10
+# The old address's waiter window is closed; the other program's window titled with it is not.
+gui_wait_lines_matching "$EDGE_EVENTS" ' close 192\.168\.1\.20$' 1 5
+drv_ok "the other window still open" window 192.168.1.20 >/dev/null
+! grep -q ' close ' "$OTHER_EVENTS" || lab_fail "the other program's window was closed: $(cat "$OTHER_EVENTS")"
 shot moved
 
 gui_app_close

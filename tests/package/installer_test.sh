@@ -48,6 +48,13 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$EK_WINDOWS_BUILD/CMakeC
 installer=$dist/EkKullanici-Kurulum-$version.exe
 plain_installer=$LAB_DIR/dist-plain/$(basename "$installer")
 ! osslsigncode verify -in "$plain_installer" >/dev/null 2>&1 || lab_fail "the installer is signed without a certificate"
+# A release package is never unsigned: without a certificate the command stops before building.
+release_status=0
+EK_DIST_DIR=$LAB_DIR/dist-release EK_SIGN_PKCS12= "$EK_SOURCE_DIR/scripts/package" --release \
+  >"$LAB_DIR/package-release.log" 2>&1 || release_status=$?
+[ "$release_status" = 2 ] && [ ! -e "$LAB_DIR/dist-release" ] ||
+  lab_fail "scripts/package --release without a certificate: status $release_status, $(cat "$LAB_DIR/package-release.log")"
+grep -q "Smart App Control" "$LAB_DIR/package-release.log" || lab_fail "the refusal does not say why"
 echo "unsigned package: ok"
 zip=$dist/EkKullanici-$version.zip
 [ -f "$installer" ] && [ -f "$zip" ] || lab_fail "dist lacks the installer or the zip: $(ls "$dist")"
@@ -344,14 +351,30 @@ echo "an older copy" >>"$INSTALL/BENIOKU.txt"
 echo "an older copy" >>"$INSTALL/ekdiag.exe"
 lab_wine pc reg add "$APPS_KEY" /v DisplayVersion /d 0.9.0 /f >/dev/null
 start_doctor
+# A second diagnosis whose console the close does not reach, as under Windows Terminal, where the
+# console window is a hidden pseudo-console's that passes no WM_CLOSE on: started with no console
+# window at all, it waits for Enter on a pipe nobody writes to. The installer must end it itself.
+mkfifo "$LAB_DIR/doctor-in"
+exec {doctor_in}<>"$LAB_DIR/doctor-in"
+lab_wine_spawn pc "$INSTALL_WIN\\ekdiag.exe" doctor --pause <&"$doctor_in" >>"$LAB_DIR/doctor-hidden.log" 2>&1
+hidden_doctor=$LAB_LAST_PID
+poll_until 30 grep -q '' "$LAB_DIR/doctor-hidden.log" || lab_fail "the console-less diagnosis did not start: $(cat "$LAB_DIR/doctor-hidden.log")"
+edge_windows_before=$(json_get "$(drv window Chrome_WidgetWin_1)" count)
 old_pid=$GUI_APP_PID
 run_installer "update over the running program and the diagnosis" 0 /S
 update_seconds=$LAST_SECONDS
 lab_await_exit 10 "$old_pid"
 ! kill -0 "$old_pid" 2>/dev/null || lab_fail "the program that ran before the update is still running"
 ! pgrep -f "$DOCTOR_PATTERN" >/dev/null || lab_fail "the diagnosis console still runs after the update"
+lab_await_exit 10 "$hidden_doctor"
+exec {doctor_in}>&-
 expect_installed "update" 0
 drv_ok "the program runs again" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
+# The restarted program takes over the waiter window the closed one opened: no second one.
+gui_wait_lines_matching "$DATA_LINUX_LOG" " Already open http://192\.168\.1\.10:8787/pc\?ek=1\$" 1 20
+out=$(drv_ok "app windows after the update" window Chrome_WidgetWin_1)
+expect_json "one app window after the update" "$out" count eq "$edge_windows_before"
+[ "$edge_windows_before" = 1 ] || lab_fail "the waiter window was not open before the update: $edge_windows_before"
 shot updated-program-connected
 echo "update over the running program and the diagnosis: ok"
 

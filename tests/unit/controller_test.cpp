@@ -10,9 +10,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -45,7 +47,7 @@ const std::string kSeveralFound = text("msgSeveralFound");
 
 // One call into the window port. Thread is where it was made (compared only where it matters).
 struct Event {
-  std::string Kind;  // "status", "warning" or "open"
+  std::string Kind;  // "status", "warning", "open", "adopt" or "reload"
   std::string Text;
   std::string Detail;
   std::thread::id Thread;
@@ -61,6 +63,7 @@ void PrintTo(const Event& event, std::ostream* out) {
 Event status(const std::string& title, const std::string& detail) { return {"status", title, detail, {}}; }
 Event warning(const std::string& text) { return {"warning", text, "", {}}; }
 Event opened(const std::string& address) { return {"open", address, "", {}}; }
+Event adopted(const std::string& address) { return {"adopt", address, "", {}}; }
 Event searching() { return status(kSearching, kSearchingDetail); }
 Event connectedTo(const std::string& address) {
   return status(kConnected + address, kConnectedDetail);
@@ -91,7 +94,7 @@ class ControllerTest : public ::testing::Test {
     port.SetStatus = [this](const std::string& title, const std::string& detail) {
       record(status(title, detail));
     };
-    port.ShowWarning = [this](const std::string& text) {
+    port.WinMessage = [this](const std::string& text) {
       // Without this guard a lock held across the box would hang the nested calls below.
       if (!record(warning(text))) return;
       if (DuringWarning) DuringWarning();
@@ -140,7 +143,12 @@ class ControllerTest : public ::testing::Test {
       record({"reload", address, "", {}});
       return true;
     };
-    port.CloseWindowsTitled = [this](const std::string& address) {
+    port.AdoptApp = [this](const std::string& address) {
+      if (!AppWindowOpen) return false;
+      record(adopted(address));
+      return true;
+    };
+    port.CloseAppWindows = [this](const std::string& address) {
       std::lock_guard lock(Mutex);
       CloseRequests.push_back(address);
       return StaleWindows;
@@ -333,6 +341,7 @@ class ControllerTest : public ::testing::Test {
   std::vector<Pair> Offers;  // what the discovery stand-in hears, in order
   int StaleWindows = 0;      // how many windows the close stand-in finds titled with an address
   bool LaunchSucceeds = true;
+  bool AppWindowOpen = false;  // the adoption stand-in finds the waiter application's window open
   bool TasksStart = true;  // false: StartTask refuses, as when the system has no thread to give
   bool CheckLock = true;
   bool RunAtOnce = false;
@@ -772,7 +781,7 @@ TEST_F(ControllerTest, AppButtonWarnsUntilConnectedAndRemembersOnlyAStartedLaunc
 
   LaunchSucceeds = true;
   openApp(Ctl);
-  openApp(Ctl);  // every press starts Edge again
+  openApp(Ctl);  // with no window of it open, every press starts Edge again
   EXPECT_EQ(takeEvents(), (std::vector<Event>{opened("192.168.1.20"), opened("192.168.1.20")}));
   EXPECT_EQ(openedAddress(Ctl), "192.168.1.20");
 
@@ -783,6 +792,70 @@ TEST_F(ControllerTest, AppButtonWarnsUntilConnectedAndRemembersOnlyAStartedLaunc
   takeEvents();
   openApp(Ctl);
   EXPECT_EQ(takeEvents(), std::vector<Event>{warning(text("warnNotConnected"))});
+}
+
+// One waiter window, ever, across restarts: the first opening of an instance takes over a window
+// left open at the record's address, and otherwise closes what an earlier instance left (all waiter
+// windows when no address is known) before it launches.
+TEST_F(ControllerTest, FirstOpeningTakesOverOrClearsWhatAnEarlierInstanceLeft) {
+  struct Case {
+    const char* Name;
+    std::optional<Pair> Record;  // at start; none: no record
+    bool WindowOpen;
+    std::string ConnectTo;
+    std::vector<Event> Shown;
+    std::vector<std::string> Closed;
+    std::string LastLogLine;
+  };
+  const std::string here = "192.168.1.20";
+  const Case cases[] = {
+      {"restart at the record's address", kKasa, true, here, {adopted(here)}, {}, "Connected " + here + " " + kRememberedFound},
+      {"the window was closed meanwhile", kKasa, false, here, {opened(here)}, {}, "Connected " + here + " " + kRememberedFound},
+      {"the register moved while the program was off", kKasa, true, "192.168.1.21", {opened("192.168.1.21")}, {here},
+       "Closed stale window " + here},
+      {"no record", std::nullopt, true, here, {opened(here)}, {""}, "Closed stale window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(pairingFilePath(Folder.Path));
+    if (c.Record) savePair(Folder.Path, *c.Record);
+    Ctl.State.OpenedIP.clear();
+    initController(Ctl, Folder.Path);
+    AppWindowOpen = c.WindowOpen;
+    StaleWindows = 1;
+    CloseRequests.clear();
+    connectBySearch({"KASA", c.ConnectTo});
+    auto shown = takeEvents();
+    shown.erase(shown.begin(), shown.begin() + 2);  // searching, connected
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(CloseRequests, c.Closed);
+    EXPECT_EQ(logLines().back(), c.LastLogLine);
+    EXPECT_EQ(openedAddress(Ctl), c.ConnectTo);
+  }
+}
+
+// Within one instance: "UYGULAMAYI AÇ" at the address already opened brings its window forward, or
+// opens it again when the waiter closed it, and never closes that address's own window. Only a move
+// closes windows, the old address's, and then opens anew rather than take over a waiter window that
+// may still show the old register.
+TEST_F(ControllerTest, OpeningAgainNeverClosesTheAddressesOwnWindow) {
+  connectBySearch(kKasa);
+  takeEvents();
+  AppWindowOpen = true;
+  openApp(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{adopted("192.168.1.20")});
+  AppWindowOpen = false;  // the waiter closed it
+  openApp(Ctl);
+  EXPECT_EQ(takeEvents(), std::vector<Event>{opened("192.168.1.20")});
+  EXPECT_EQ(CloseRequests, std::vector<std::string>{""}) << "only the first opening, with no record";
+
+  AppWindowOpen = true;
+  StaleWindows = 1;
+  connectBySearch({"KASA", "192.168.1.21"});
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), connectedTo("192.168.1.21"), opened("192.168.1.21")}));
+  EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"}));
+  EXPECT_EQ(openedAddress(Ctl), "192.168.1.21");
+  EXPECT_EQ(logLines().back(), "Closed stale window 192.168.1.20");
 }
 
 // A search can start in the gap between a finished result and its application on the UI thread. Both results are then applied, once each and in order, and a failed typed check's
@@ -1089,7 +1162,7 @@ TEST_F(ControllerTest, WatchTakesAVerifiedOfferAndClosesTheOldAddressWindows) {
                                                    "verify 192.168.1.31"}));
   EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
   EXPECT_EQ(loadPair(Folder.Path), (Pair{"KASA", "192.168.1.31"}));
-  EXPECT_EQ(CloseRequests, std::vector<std::string>{"192.168.1.20"});
+  EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"})) << "the first opening, then the move";
   const auto lines = logLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),

@@ -1,6 +1,7 @@
-// The overlay's title rule: upper-cased (neutral simple mapping) title containing "VELMOR RESTORAN";
-// the error page's title; and the overlay's place on a monitor.
-#include "connection/overlay_title.h"
+// Which windows are the browser's and what they are to us; the overlay's title rule: upper-cased
+// (neutral simple mapping) title containing "VELMOR RESTORAN"; the error page's title; and the
+// overlay's place on a monitor.
+#include "connection/waiter_window.h"
 
 #include <gtest/gtest.h>
 
@@ -60,29 +61,74 @@ TEST(OverlayTitle, BrokenBytesNeverMatchButDoNotHideTheTextAroundThem) {
   EXPECT_TRUE(overlayTitleMatches("velmor restoran\xF0\x9F"));
 }
 
-// Over the waiter title, and over the error page titled with exactly the opened address; no other
-// address, nothing before a first launch.
+constexpr const char* kEdge = "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe";
+constexpr const char* kBrowserClass = "Chrome_WidgetWin_1";
+
+WindowFacts edgeWindow(const std::string& title) { return {kEdge, kBrowserClass, title}; }
+
+// Only a top-level window of the browser's process and class is ever ours, whatever its title: a
+// File Explorer window of the share \\192.168.1.20 is titled exactly "192.168.1.20".
+TEST(WaiterWindow, OnlyTheBrowsersWindowsAreOurs) {
+  struct Case {
+    const char* Name;
+    WindowFacts Window;
+    AppWindowKind Kind;
+  };
+  const std::string address = "192.168.1.20";
+  const Case cases[] = {
+      {"the waiter application", edgeWindow("VELMOR RESTORAN - Garson"), AppWindowKind::WaiterApp},
+      {"its error page", edgeWindow(address), AppWindowKind::ErrorPage},
+      {"another address's error page", edgeWindow("192.168.1.21"), AppWindowKind::NotOurs},
+      {"another page in the browser", edgeWindow("Yeni sekme - Microsoft Edge"), AppWindowKind::NotOurs},
+      {"the image name in capitals", {"C:\\EDGE\\MSEDGE.EXE", kBrowserClass, address}, AppWindowKind::ErrorPage},
+      {"a forward-slash path", {"C:/Edge/msedge.exe", kBrowserClass, address}, AppWindowKind::ErrorPage},
+      {"the bare image name", {"msedge.exe", kBrowserClass, address}, AppWindowKind::ErrorPage},
+      {"File Explorer's share window", {"C:\\Windows\\explorer.exe", "CabinetWClass", address},
+       AppWindowKind::NotOurs},
+      {"Chrome, same class", {"C:\\Chrome\\chrome.exe", kBrowserClass, address}, AppWindowKind::NotOurs},
+      {"an image that only ends in the name", {"C:\\x\\notmsedge.exe", kBrowserClass, address},
+       AppWindowKind::NotOurs},
+      {"a folder named like the browser", {"C:\\msedge.exe\\other.exe", kBrowserClass, address},
+       AppWindowKind::NotOurs},
+      {"the browser's other window class", {kEdge, "Chrome_WidgetWin_0", address}, AppWindowKind::NotOurs},
+      {"the waiter title in another program", {"C:\\notepad.exe", "Notepad", "VELMOR RESTORAN"},
+       AppWindowKind::NotOurs},
+      {"an unreadable process", {"", kBrowserClass, "VELMOR RESTORAN - Garson"}, AppWindowKind::NotOurs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(appWindowKind(c.Window, address), c.Kind);
+  }
+  // Before a first launch no address is asked about, and an empty title is nobody's error page.
+  EXPECT_EQ(appWindowKind(edgeWindow(""), ""), AppWindowKind::NotOurs);
+}
+
+// Over any window holding the waiter title, and over the browser's error page titled with exactly
+// the opened address; no other address, no other program's window, nothing before a first launch.
 TEST(OverlayTitle, ShowsOverTheErrorPageOfTheOpenedAddressOnly) {
   struct Case {
-    std::string Title;
+    WindowFacts Window;
     std::string Opened;
     bool Shows;
   };
+  const WindowFacts explorer{"C:\\Windows\\explorer.exe", "CabinetWClass", "192.168.1.20"};
   const Case cases[] = {
-      {"192.168.1.20", "192.168.1.20", true},
-      {"VELMOR RESTORAN - Garson", "192.168.1.20", true},
-      {"VELMOR RESTORAN - Garson", "", true},
-      {"192.168.1.21", "192.168.1.20", false},
-      {"192.168.1.2", "192.168.1.20", false},
-      {"192.168.1.200", "192.168.1.20", false},
-      {"192.168.1.20 - Microsoft Edge", "192.168.1.20", false},
-      {" 192.168.1.20", "192.168.1.20", false},
-      {"", "", false},
-      {"Yeni sekme", "", false},
+      {edgeWindow("192.168.1.20"), "192.168.1.20", true},
+      {edgeWindow("VELMOR RESTORAN - Garson"), "192.168.1.20", true},
+      {edgeWindow("VELMOR RESTORAN - Garson"), "", true},
+      {{"C:\\Other\\app.exe", "Other", "VELMOR RESTORAN - Garson"}, "192.168.1.20", true},
+      {explorer, "192.168.1.20", false},
+      {edgeWindow("192.168.1.21"), "192.168.1.20", false},
+      {edgeWindow("192.168.1.2"), "192.168.1.20", false},
+      {edgeWindow("192.168.1.200"), "192.168.1.20", false},
+      {edgeWindow("192.168.1.20 - Microsoft Edge"), "192.168.1.20", false},
+      {edgeWindow(" 192.168.1.20"), "192.168.1.20", false},
+      {edgeWindow(""), "", false},
+      {edgeWindow("Yeni sekme"), "", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Title + " / " + c.Opened);
-    EXPECT_EQ(overlayShowsFor(c.Title, c.Opened), c.Shows);
+    SCOPED_TRACE(c.Window.ImagePath + " " + c.Window.Title + " / " + c.Opened);
+    EXPECT_EQ(overlayShowsFor(c.Window, c.Opened), c.Shows);
   }
 }
 

@@ -1,9 +1,12 @@
-// Upper-casing a window title just far enough to look for the waiter page's marker in it.
-#include "connection/overlay_title.h"
+// Telling the browser's windows from every other program's, and upper-casing a window title just
+// far enough to look for the waiter page's marker in it.
+#include "connection/waiter_window.h"
 
 #include <optional>
 #include <string>
 
+#include "discovery/probe.h"
+#include "os/ascii.h"
 #include "os/utf8.h"
 
 namespace {
@@ -49,6 +52,20 @@ bool isErrorPageTitle(std::string_view utf8Title, std::string_view openedIP) {
   return !openedIP.empty() && utf8Title == openedIP;
 }
 
-bool overlayShowsFor(std::string_view utf8Title, std::string_view openedIP) {
-  return overlayTitleMatches(utf8Title) || isErrorPageTitle(utf8Title, openedIP);
+bool isBrowserWindow(const WindowFacts& window) {
+  const std::size_t slash = window.ImagePath.find_last_of("\\/");
+  const std::string_view name =
+      std::string_view(window.ImagePath).substr(slash == std::string::npos ? 0 : slash + 1);
+  return sameIgnoringAsciiCase(name, kBrowserImageName) && window.ClassName == kBrowserWindowClass;
+}
+
+AppWindowKind appWindowKind(const WindowFacts& window, std::string_view address) {
+  if (!isBrowserWindow(window)) return AppWindowKind::NotOurs;
+  if (overlayTitleMatches(window.Title)) return AppWindowKind::WaiterApp;
+  if (isErrorPageTitle(window.Title, address)) return AppWindowKind::ErrorPage;
+  return AppWindowKind::NotOurs;
+}
+
+bool overlayShowsFor(const WindowFacts& window, std::string_view openedIP) {
+  return overlayTitleMatches(window.Title) || appWindowKind(window, openedIP) == AppWindowKind::ErrorPage;
 }
