@@ -97,12 +97,14 @@ struct Controller {
 // At start, before any task exists: where the record and the log live, and the remembered
 // register loaded from the record as the first search's hint.
 void initController(Controller& controller, const std::string& dataFolder);
-// "ANA KASAYA BAĞLAN / YENİDEN ARA", the start-up kick, checkConnection and a failed re-check.
+// "ANA KASAYA BAĞLAN / YENİDEN ARA", the start-up kick and checkConnection while not connected. (A
+// failed re-check starts its search from its own task, through the same path with its address.)
 void startScan(Controller& controller);
 // "IP İLE BAĞLAN".
 void manualConnect(Controller& controller);
-// Every rescan tick (15 s), and at once when this PC's addresses change or it wakes from sleep. A failed re-check starts a search only while the address it probed is
-// still the current, connected one.
+// Every rescan tick (15 s), and at once when this PC's addresses change or it wakes from sleep. A
+// failed re-check starts a search only while the address it probed is still the current, connected
+// one.
 void checkConnection(Controller& controller);
 // A posted result, on the UI thread: applies every finished result not yet applied, oldest first,
 // each exactly once; with none waiting it does nothing.

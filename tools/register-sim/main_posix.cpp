@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "register-sim/sim_options.h"
+#include "register-sim/sim_run.h"
 
 namespace {
 sigset_t stopSignals() {

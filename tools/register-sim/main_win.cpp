@@ -4,7 +4,7 @@
 
 #include "os/context.h"
 #include "os/wide_text.h"
-#include "register-sim/sim_options.h"
+#include "register-sim/sim_run.h"
 
 namespace {
 const Context& stopContext() {

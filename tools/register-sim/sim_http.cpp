@@ -187,21 +187,6 @@ void serveConnection(SimState& state, Socket socket, Endpoint peer, bool reset) 
 }
 }  // namespace
 
-void reapConnections(SimState& state, bool all) {
-  std::list<Connection> ended;
-  {
-    std::lock_guard lock(state.ConnectionsMutex);
-    for (auto it = state.Connections.begin(); it != state.Connections.end();) {
-      if (all || it->Finished->load()) {
-        ended.splice(ended.end(), state.Connections, it++);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (auto& connection : ended) connection.Thread.join();
-}
-
 void httpLoop(SimState& state) {
   while (!done(state.Stop)) {
     Socket socket;

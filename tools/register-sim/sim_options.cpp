@@ -1,12 +1,10 @@
-// register-sim as a program: its command line and its run from start to stop.
+// register-sim's command line: its flags, their usage text and the program's defaults.
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <functional>
 
 #include "discovery/address.h"
 #include "register-sim/sim_options.h"
-#include "register-sim/sim_state.h"
 
 namespace {
 bool parseNumber(const std::string& text, long long low, long long high, long long& out) {
@@ -167,27 +165,4 @@ std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std
     if (!flag->Set(options, value, error)) return std::nullopt;
   }
   return options;
-}
-
-int runSim(const std::vector<std::string>& args, void (*waitForStop)()) {
-  std::string error;
-  const auto options = parseSimArgs(args, error);
-  if (!options) {
-    std::fprintf(stderr, "register-sim: %s\n%s\n", error.c_str(), simUsage().c_str());
-    return 2;
-  }
-  SimServer server;
-  if (!startSim(*options, server, error)) {
-    std::fprintf(stderr, "register-sim: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("{\"httpPort\":%u,\"udpPort\":%u}\n", unsigned{server.HttpPort}, unsigned{server.UdpPort});
-  std::fflush(stdout);
-  logLine(*options, "serving as " + options->Name +
-                        (options->Http ? ", HTTP port " + std::to_string(server.HttpPort) : "") +
-                        (options->Udp ? ", UDP port " + std::to_string(server.UdpPort) : ""));
-  waitForStop();
-  stopSim(server);
-  logLine(*options, "stopped");
-  return 0;
 }

@@ -1,5 +1,5 @@
 // register-sim's switches: what the stand-in register serves and which faults it plays, and the
-// command line that sets them (the program's run from start to stop is here too).
+// command line that sets them.
 #pragma once
 
 #include <cstddef>
@@ -50,10 +50,6 @@ struct SimOptions {
 
 // Parses the register-sim command line (without the program name). On failure `error` says why.
 std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, std::string& error);
-
-// The program: parses the arguments, starts the servers, prints the bound ports on stdout, blocks in
-// waitForStop, stops. Exit 0 after a clean stop, 1 when a port cannot be bound, 2 on usage errors.
-int runSim(const std::vector<std::string>& args, void (*waitForStop)());
 
 // The options the program starts from before its command line: bound to every address of the
 // host, logging. (The library's defaults bind to loopback and stay quiet, for the unit tests.)

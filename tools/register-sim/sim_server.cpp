@@ -1,34 +1,9 @@
 // register-sim core: starting and stopping the two servers, and what the tests read from them.
 #include "register-sim/sim_server.h"
 
-#include <cstdio>
-
-#include "discovery/address.h"
+#include "register-sim/sim_http.h"
 #include "register-sim/sim_state.h"
-
-void logLine(const SimOptions& options, const std::string& line) {
-  if (!options.Log) return;
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  std::fprintf(stderr, "register-sim: %s\n", line.c_str());
-  std::fflush(stderr);
-}
-
-std::string endpointText(const Endpoint& endpoint) {
-  std::string text;
-  if (const auto v4 = ipv4Of(endpoint.Address); v4 && endpoint.Address.Bytes.size() == 4) {
-    text = ipv4Text(*v4);
-  } else {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (std::size_t i = 0; i < endpoint.Address.Bytes.size(); ++i) {
-      if (i > 0 && i % 2 == 0) text += ':';
-      text += kHex[endpoint.Address.Bytes[i] >> 4];
-      text += kHex[endpoint.Address.Bytes[i] & 15];
-    }
-    text = "[" + text + "]";
-  }
-  return text + ":" + std::to_string(endpoint.Port);
-}
+#include "register-sim/sim_udp.h"
 
 SimServer::SimServer() = default;
 SimServer::SimServer(SimServer&&) noexcept = default;

@@ -39,9 +39,5 @@ void logLine(const SimOptions& options, const std::string& line);
 // "a.b.c.d:port" or "[hex groups]:port", for the log.
 std::string endpointText(const Endpoint& endpoint);
 
-// The loops of the two servers, each on a thread of its own until the state's Stop ends.
-void httpLoop(SimState& state);
-void udpLoop(SimState& state);
-
 // Joins the connection threads that have finished, or all of them.
 void reapConnections(SimState& state, bool all);

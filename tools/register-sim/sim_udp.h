@@ -7,6 +7,11 @@
 
 #include "register-sim/sim_options.h"
 
+struct SimState;
+
+// The discovery responder's loop, on a thread of its own until the state's Stop ends.
+void udpLoop(SimState& state);
+
 // The reply to one discovery datagram.
 std::string simOffer(const SimOptions& options, std::uint16_t httpPort);
 
