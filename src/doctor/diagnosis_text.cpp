@@ -3,6 +3,7 @@
 #include "doctor/diagnosis_text.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "discovery/offer.h"
 #include "discovery/probe_class.h"
@@ -164,8 +165,12 @@ std::string unsweptText(const Finding& f, const Say& say) {
           quoted(kButtonManual) + " and the register's address.");
 }
 
-std::string findingText(const Finding& f, bool headline, const DiagnosisInput& input, Language language) {
+std::string findingText(const Finding& f, bool headline, bool alone, const DiagnosisInput& input, Language language) {
   const Say say{language};
+  // "Nothing to do" only when no other finding follows that asks for something.
+  const std::pair<std::string, std::string> nothingToDo =
+      alone ? std::make_pair(std::string("yapılacak bir şey yok."), std::string("nothing to do."))
+            : std::make_pair(std::string("ama aşağıdaki bulgulara bakın."), std::string("but see the findings below."));
   const std::string port = std::to_string(kRegisterHttpPort);
   const std::string udp = std::to_string(kDiscoveryPort);
   const std::string hosts = addressList(f.Hosts, language);
@@ -182,9 +187,9 @@ std::string findingText(const Finding& f, bool headline, const DiagnosisInput& i
         return say("Yazılan adres " + first + " Garson sayfasını veriyor: " + button + " bu adrese bağlanır ve onu kaydeder.",
                    "The typed address " + first + " answers with the waiter page: " + button +
                        " connects to it and remembers it.");
-      return say("Kayıtlı adres " + first + " Garson sayfasını veriyor: program ona bağlanır, yapılacak bir şey yok.",
+      return say("Kayıtlı adres " + first + " Garson sayfasını veriyor: program ona bağlanır, " + nothingToDo.first,
                  "The remembered address " + first + " answers with the waiter page: the program connects to it; "
-                 "nothing to do.");
+                     + nothingToDo.second);
     case VerdictCode::FoundByName:
       return say("Ana kasa artık " + first + " adresinde, " + input.Result.Selected.Name +
                      " adıyla bulundu: program bağlanır ve bu adresi kaydeder.",
@@ -193,8 +198,9 @@ std::string findingText(const Finding& f, bool headline, const DiagnosisInput& i
              dhcpAdvice(say);
     case VerdictCode::FoundBySweep:
       if (f.Others.empty())
-        return say("Ağ taraması ana kasayı " + first + " adresinde buldu: program bağlanır ve kaydeder, yapılacak bir şey yok.",
-                   "The sweep found the register at " + first + ": the program connects to it and remembers it; nothing to do.");
+        return say("Ağ taraması ana kasayı " + first + " adresinde buldu: program bağlanır ve kaydeder, " + nothingToDo.first,
+                   "The sweep found the register at " + first + ": the program connects to it and remembers it; " +
+                       nothingToDo.second);
       return say("Ağ taraması ana kasayı " + first + " adresinde buldu: program bağlanır ve kaydeder. Kayıtlı adres " +
                      others + " idi, yani ana kasanın adresi değişmiş.",
                  "The sweep found the register at " + first + ": the program connects to it and remembers it. "
@@ -440,7 +446,7 @@ const char* verdictName(VerdictCode code) {
 std::vector<std::string> verdictTexts(const Verdict& verdict, const DiagnosisInput& input, Language language) {
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < verdict.Findings.size(); ++i)
-    texts.push_back(findingText(verdict.Findings[i], i == 0, input, language));
+    texts.push_back(findingText(verdict.Findings[i], i == 0, verdict.Findings.size() == 1, input, language));
   return texts;
 }
 

@@ -2,6 +2,10 @@
 // reporting a record that was not written.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "command_texts.h"
 #include "connection/pairing_record.h"
 #include "english_words.h"

@@ -191,9 +191,11 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   report.NameLookedUp = steps.NameStartMs.has_value();
   report.SweepRan = steps.SweepStartMs.has_value() && !report.Targets.hosts.empty();
   // The search listens for offers only in its sweep. A register that answered first may still have a
-  // twin under its name: listen once more, without probing the senders.
+  // twin under its name: listen once more, without probing the senders (a typed address that answered
+  // is judged alone).
   facts.OffersHeard = report.SweepRan;
-  if (!report.SweepRan && !facts.Result.Selected.IP.empty() && report.Targets.broadcasts.size() > 1) {
+  if (!facts.TypedCheck && !report.SweepRan && !facts.Result.Selected.IP.empty() &&
+      report.Targets.broadcasts.size() > 1) {
     discoverOffers(withTimeout(backgroundContext(), kListenWindow + Millis(500)), report.Targets.broadcasts,
                    [&](const Pair& offer) { observed.offered(offer); });
     facts.OffersHeard = true;
