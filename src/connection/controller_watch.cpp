@@ -11,8 +11,8 @@
 #include "connection/connection_log.h"
 #include "connection/controller.h"
 #include "connection/controller_calls.h"
-#include "connection/waiter_window.h"
 #include "connection/time_limits.h"
+#include "connection/waiter_window.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"
 

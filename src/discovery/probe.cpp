@@ -34,7 +34,8 @@ ProbeFailure connectFailure(NetStatus status) {
 std::string requestText(const std::string& address, int port) {
   const bool v6 = address.find(':') != std::string::npos;
   const std::string host = (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
-  return "GET " + std::string(kWaiterPagePath) + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+  return "GET " + std::string(kWaiterPagePath) + " HTTP/1.1\r\nHost: " + host +
+         "\r\nConnection: close\r\n\r\n";
 }
 
 ProbeOutcome judgePage(std::string_view body) {

@@ -3,8 +3,8 @@
 // one-shot start-up kick, and the network comparison and settle of network_events) and the message loop.
 #include "windows/app_window.h"
 
-#include "connection/waiter_window.h"
 #include "connection/time_limits.h"
+#include "connection/waiter_window.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
 #include "windows/app_state.h"

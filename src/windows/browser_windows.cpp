@@ -18,7 +18,8 @@ struct AppWindowSearch {
 
 BOOL CALLBACK collectAppWindow(HWND window, LPARAM data) {
   auto& search = *reinterpret_cast<AppWindowSearch*>(data);
-  if (appWindowKind(windowFacts(window), *search.Address) != AppWindowKind::NotOurs) search.Found.push_back(window);
+  if (appWindowKind(windowFacts(window), *search.Address) != AppWindowKind::NotOurs)
+    search.Found.push_back(window);
   return TRUE;
 }
 
@@ -43,7 +44,8 @@ HWND findAppWindow(const std::string& address) {
 // the foreground window, on this thread, so the window judged is the one in front.
 bool reloadErrorPage(const std::string& address) {
   const Foreground& front = appState().Foreground;
-  if (front.Window == nullptr || appWindowKind(front.Facts, address) != AppWindowKind::ErrorPage) return false;
+  if (front.Window == nullptr || appWindowKind(front.Facts, address) != AppWindowKind::ErrorPage)
+    return false;
   if (sendKeys({{VK_F5}, {VK_F5, true}})) return true;
   appendLog(appState().DataFolder, "Reload key not sent to error page " + address);
   return false;

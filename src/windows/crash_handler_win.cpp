@@ -284,7 +284,8 @@ void installCrashHandler(const std::string& dataFolder) {
   crash.Restarts = parseRestartHistory(history.value_or(""));
   if (history) setEnvironmentVariable(kRestartHistoryVariable, std::nullopt);  // not for Edge
   const std::optional<std::string> linger = environmentVariable(kCrashLingerVariable);
-  if (linger) crash.LingerMs = static_cast<DWORD>(std::min(std::strtoul(linger->c_str(), nullptr, 10), 10000ul));
+  if (linger)
+    crash.LingerMs = static_cast<DWORD>(std::min(std::strtoul(linger->c_str(), nullptr, 10), 10000ul));
 
   createDirectories(dataFolder);
   pruneDumps(dataFolder);

@@ -52,8 +52,8 @@ int wmain(int argc, wchar_t** argv) {
     start = reinterpret_cast<std::uintptr_t>(image) + std::wcstoull(argv[3], nullptr, 10);
   }
   DWORD thread = 0;
-  const HANDLE started = CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(start),
-                                            nullptr, 0, &thread);
+  const HANDLE started = CreateRemoteThread(
+      process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(start), nullptr, 0, &thread);
   if (started == nullptr) return fail("cannot start a thread in the process");
   CloseHandle(started);
   CloseHandle(process);

@@ -189,8 +189,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
   wc.lpszClassName = kClass;
   RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, kClass, firstTitle(gCommandLine).c_str(), WS_OVERLAPPEDWINDOW, 60, 120, 900, 640, nullptr,
-                              nullptr, instance, nullptr);
+  HWND hwnd = CreateWindowExW(0, kClass, firstTitle(gCommandLine).c_str(), WS_OVERLAPPEDWINDOW, 60, 120, 900,
+                              640, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
   gWindow = hwnd;
   recordEvent("launch");

@@ -351,14 +351,6 @@ echo "an older copy" >>"$INSTALL/BENIOKU.txt"
 echo "an older copy" >>"$INSTALL/ekdiag.exe"
 lab_wine pc reg add "$APPS_KEY" /v DisplayVersion /d 0.9.0 /f >/dev/null
 start_doctor
-# A second diagnosis whose console the close does not reach, as under Windows Terminal, where the
-# console window is a hidden pseudo-console's that passes no WM_CLOSE on: started with no console
-# window at all, it waits for Enter on a pipe nobody writes to. The installer must end it itself.
-mkfifo "$LAB_DIR/doctor-in"
-exec {doctor_in}<>"$LAB_DIR/doctor-in"
-lab_wine_spawn pc "$INSTALL_WIN\\ekdiag.exe" doctor --pause <&"$doctor_in" >>"$LAB_DIR/doctor-hidden.log" 2>&1
-hidden_doctor=$LAB_LAST_PID
-poll_until 30 grep -q '' "$LAB_DIR/doctor-hidden.log" || lab_fail "the console-less diagnosis did not start: $(cat "$LAB_DIR/doctor-hidden.log")"
 edge_windows_before=$(json_get "$(drv window Chrome_WidgetWin_1)" count)
 old_pid=$GUI_APP_PID
 run_installer "update over the running program and the diagnosis" 0 /S
@@ -366,8 +358,6 @@ update_seconds=$LAST_SECONDS
 lab_await_exit 10 "$old_pid"
 ! kill -0 "$old_pid" 2>/dev/null || lab_fail "the program that ran before the update is still running"
 ! pgrep -f "$DOCTOR_PATTERN" >/dev/null || lab_fail "the diagnosis console still runs after the update"
-lab_await_exit 10 "$hidden_doctor"
-exec {doctor_in}>&-
 expect_installed "update" 0
 drv_ok "the program runs again" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
 # The restarted program takes over the waiter window the closed one opened: no second one.

@@ -809,9 +809,26 @@ TEST_F(ControllerTest, FirstOpeningTakesOverOrClearsWhatAnEarlierInstanceLeft) {
   };
   const std::string here = "192.168.1.20";
   const Case cases[] = {
-      {"restart at the record's address", kKasa, true, here, {adopted(here)}, {}, "Connected " + here + " " + kRememberedFound},
-      {"the window was closed meanwhile", kKasa, false, here, {opened(here)}, {}, "Connected " + here + " " + kRememberedFound},
-      {"the register moved while the program was off", kKasa, true, "192.168.1.21", {opened("192.168.1.21")}, {here},
+      {"restart at the record's address",
+       kKasa,
+       true,
+       here,
+       {adopted(here)},
+       {},
+       "Connected " + here + " " + kRememberedFound},
+      {"the window was closed meanwhile",
+       kKasa,
+       false,
+       here,
+       {opened(here)},
+       {},
+       "Connected " + here + " " + kRememberedFound},
+      {"the register moved while the program was off",
+       kKasa,
+       true,
+       "192.168.1.21",
+       {opened("192.168.1.21")},
+       {here},
        "Closed stale window " + here},
       {"no record", std::nullopt, true, here, {opened(here)}, {""}, "Closed stale window"},
   };
@@ -852,7 +869,8 @@ TEST_F(ControllerTest, OpeningAgainNeverClosesTheAddressesOwnWindow) {
   AppWindowOpen = true;
   StaleWindows = 1;
   connectBySearch({"KASA", "192.168.1.21"});
-  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), connectedTo("192.168.1.21"), opened("192.168.1.21")}));
+  EXPECT_EQ(takeEvents(),
+            (std::vector<Event>{searching(), connectedTo("192.168.1.21"), opened("192.168.1.21")}));
   EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"}));
   EXPECT_EQ(openedAddress(Ctl), "192.168.1.21");
   EXPECT_EQ(logLines().back(), "Closed stale window 192.168.1.20");
@@ -1162,7 +1180,8 @@ TEST_F(ControllerTest, WatchTakesAVerifiedOfferAndClosesTheOldAddressWindows) {
                                                    "verify 192.168.1.31"}));
   EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
   EXPECT_EQ(loadPair(Folder.Path), (Pair{"KASA", "192.168.1.31"}));
-  EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"})) << "the first opening, then the move";
+  EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"}))
+      << "the first opening, then the move";
   const auto lines = logLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),

@@ -11,7 +11,9 @@
 #include "connection/overlay_place.h"
 
 // Found by argument-dependent lookup, next to ScreenPoint.
-void PrintTo(const ScreenPoint& point, std::ostream* out) { *out << "(" << point.X << ", " << point.Y << ")"; }
+void PrintTo(const ScreenPoint& point, std::ostream* out) {
+  *out << "(" << point.X << ", " << point.Y << ")";
+}
 
 namespace {
 
@@ -80,18 +82,24 @@ TEST(WaiterWindow, OnlyTheBrowsersWindowsAreOurs) {
       {"its error page", edgeWindow(address), AppWindowKind::ErrorPage},
       {"another address's error page", edgeWindow("192.168.1.21"), AppWindowKind::NotOurs},
       {"another page in the browser", edgeWindow("Yeni sekme - Microsoft Edge"), AppWindowKind::NotOurs},
-      {"the image name in capitals", {"C:\\EDGE\\MSEDGE.EXE", kBrowserClass, address}, AppWindowKind::ErrorPage},
+      {"the image name in capitals",
+       {"C:\\EDGE\\MSEDGE.EXE", kBrowserClass, address},
+       AppWindowKind::ErrorPage},
       {"a forward-slash path", {"C:/Edge/msedge.exe", kBrowserClass, address}, AppWindowKind::ErrorPage},
       {"the bare image name", {"msedge.exe", kBrowserClass, address}, AppWindowKind::ErrorPage},
-      {"File Explorer's share window", {"C:\\Windows\\explorer.exe", "CabinetWClass", address},
+      {"File Explorer's share window",
+       {"C:\\Windows\\explorer.exe", "CabinetWClass", address},
        AppWindowKind::NotOurs},
       {"Chrome, same class", {"C:\\Chrome\\chrome.exe", kBrowserClass, address}, AppWindowKind::NotOurs},
-      {"an image that only ends in the name", {"C:\\x\\notmsedge.exe", kBrowserClass, address},
+      {"an image that only ends in the name",
+       {"C:\\x\\notmsedge.exe", kBrowserClass, address},
        AppWindowKind::NotOurs},
-      {"a folder named like the browser", {"C:\\msedge.exe\\other.exe", kBrowserClass, address},
+      {"a folder named like the browser",
+       {"C:\\msedge.exe\\other.exe", kBrowserClass, address},
        AppWindowKind::NotOurs},
       {"the browser's other window class", {kEdge, "Chrome_WidgetWin_0", address}, AppWindowKind::NotOurs},
-      {"the waiter title in another program", {"C:\\notepad.exe", "Notepad", "VELMOR RESTORAN"},
+      {"the waiter title in another program",
+       {"C:\\notepad.exe", "Notepad", "VELMOR RESTORAN"},
        AppWindowKind::NotOurs},
       {"an unreadable process", {"", kBrowserClass, "VELMOR RESTORAN - Garson"}, AppWindowKind::NotOurs},
   };
