@@ -116,12 +116,13 @@ std::optional<PendingResult> takeResult(ConnState& state) {
 
 void applyResult(Controller& controller, const PendingResult& pending) {
   ConnState& state = controller.State;
-  const Pair& selected = pending.Result.Selected;
   const std::string& message = pending.Result.Message;
   std::string address;
   std::string openedIP;
+  Pair selected;
   {
     std::lock_guard lock(state.Mutex);
+    selected = rememberedAs(pending.Result, state.Saved);
     if (!selected.IP.empty()) {
       state.Current = selected;
       state.Saved = selected;

@@ -88,3 +88,10 @@ ScanResult selectRegister(const MergeTable& table, const std::string& savedName)
   const ScanOutcome outcome = found.empty() ? ScanOutcome::NoneFound : ScanOutcome::SeveralFound;
   return scanResultOf(outcome, {}, std::move(found));
 }
+
+Pair rememberedAs(const ScanResult& result, const Pair& saved) {
+  Pair kept = result.Selected;
+  if (kept.Name.empty() && !kept.IP.empty() && kept.IP == saved.IP && result.Outcome != ScanOutcome::ManualConfirmed)
+    kept.Name = saved.Name;
+  return kept;
+}

@@ -29,3 +29,10 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 // The result for the merged findings: the remembered name first (case-insensitive, announced name
 // kept), else the only one, else none or several with no selection.
 ScanResult selectRegister(const MergeTable& table, const std::string& savedName);
+
+// The register a result connects to, as it is remembered: the selection itself, except that one found
+// again at the remembered address without a name (by the sweep alone: its first answer lost after a
+// restart, its offer late or blocked) keeps the remembered name, or the next change of address would
+// leave the search without its name step. Found elsewhere without a name it may be another machine,
+// and a typed address is remembered without a name by rule.
+Pair rememberedAs(const ScanResult& result, const Pair& saved);

@@ -417,6 +417,39 @@ TEST_F(ControllerTest, ResultWithoutAddressDisconnectsButKeepsTheRememberedRegis
   }
 }
 
+// What a result leaves in Current, Saved and the record, from the remembered KASA at .20: a register
+// found again at .20 without a name (the sweep alone) keeps KASA; anywhere else, or typed, it does
+// not, and an announced name is taken as announced.
+TEST_F(ControllerTest, RememberedNameIsKeptOnlyForTheRememberedAddress) {
+  struct Case {
+    const char* Name;
+    Pair Selected;
+    ScanOutcome Outcome;
+    Pair Remembered;
+  };
+  const std::vector<Case> cases{
+      {"sweep_alone_at_the_remembered_address", {"", "192.168.1.20"}, ScanOutcome::SingleFound, kKasa},
+      {"sweep_alone_elsewhere", {"", "192.168.1.21"}, ScanOutcome::SingleFound, {"", "192.168.1.21"}},
+      {"another_name_announced_there", {"KASA2", "192.168.1.20"}, ScanOutcome::SingleFound, {"KASA2", "192.168.1.20"}},
+      {"typed_remembered_address", {"", "192.168.1.20"}, ScanOutcome::ManualConfirmed, {"", "192.168.1.20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      std::lock_guard lock(Ctl.State.Mutex);
+      Ctl.State.Saved = kKasa;
+    }
+    const ScanResult result{{c.Selected}, c.Selected, kRememberedFound, c.Outcome};
+    SearchAnswer = [result](const Pair&) { return result; };
+    startScan(Ctl);
+    ASSERT_TRUE(runQueuedTask());
+    receiveStatus(Ctl);
+    EXPECT_EQ(Ctl.State.Current, c.Remembered);
+    EXPECT_EQ(Ctl.State.Saved, c.Remembered);
+    EXPECT_EQ(loadPair(Folder.Path), c.Remembered);
+  }
+}
+
 TEST_F(ControllerTest, TypedAddressIsJudgedBeforeAnythingStarts) {
   struct Case {
     std::string Typed;
