@@ -198,7 +198,7 @@ ScanResult sweep(const Context& context, const Pair& saved, const ScanTargets& t
   tasks.joinAll();
   cancel(search);
   if (remembered.Answered) return singleResult(saved, ScanOutcome::RememberedAddress);
-  return selectRegister(table, savedName);
+  return selectRegister(table, savedName, saved.IP);
 }
 }  // namespace
 

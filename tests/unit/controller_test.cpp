@@ -450,6 +450,22 @@ TEST_F(ControllerTest, RememberedNameIsKeptOnlyForTheRememberedAddress) {
   }
 }
 
+// A search that saw two machines announcing the remembered name connects to its choice, logs one
+// warning naming both, and keeps the warning in the detail label after the waiter application opens.
+TEST_F(ControllerTest, TwoMachinesUnderTheRememberedNameAreSaidInTheLogAndTheDetail) {
+  ScanResult result{{kKasa, {"KASA", "192.168.1.21"}}, kKasa, text("msgPairedFound"), ScanOutcome::PairedFound};
+  result.Namesakes = {"192.168.1.20", "192.168.1.21"};
+  SearchAnswer = [result](const Pair&) { return result; };
+  startScan(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  receiveStatus(Ctl);
+  const Event warned = status(kConnected + "192.168.1.20", text("detailNamesakesPrefix") + "192.168.1.20, 192.168.1.21");
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), opened("192.168.1.20"), warned}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"Connected 192.168.1.20 " + text("msgPairedFound"),
+                                                  "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.21"}));
+  EXPECT_EQ(loadPair(Folder.Path), kKasa);
+}
+
 TEST_F(ControllerTest, TypedAddressIsJudgedBeforeAnythingStarts) {
   struct Case {
     std::string Typed;
