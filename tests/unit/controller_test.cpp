@@ -1151,6 +1151,22 @@ TEST_F(ControllerTest, WatchChoosesByTheSearchRuleAtTheEndOfARound) {
   EXPECT_EQ(logLines().back(), "Connected 192.168.1.31 " + text("msgSingleFound"));
 }
 
+// Two machines announcing the remembered name in one round: the remembered address wins even when the
+// other answers first, as in the search, and both are named.
+TEST_F(ControllerTest, WatchPrefersTheRememberedAddressAmongNamesakes) {
+  loseAfterConnecting();
+  Offers = {{"KASA", "192.168.1.21"}, {"KASA", "192.168.1.20"}};
+  int verifiesOfTheRemembered = 0;
+  Answering = [&verifiesOfTheRemembered](const std::string& address) {
+    // The watch's own probe of .20 comes first and fails; its offer's probe answers.
+    return address != "192.168.1.20" || ++verifiesOfTheRemembered > 1;
+  };
+  watchTick(Clock::now());
+  receiveStatus(Ctl);
+  EXPECT_EQ(loadPair(Folder.Path), kKasa);
+  EXPECT_EQ(logLines().back(), "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.21");
+}
+
 // The error page of the opened address in front: probed even while connected, and reloaded at the
 // next tick once its register answers, if it is still in front; no other title is touched.
 TEST_F(ControllerTest, ErrorPageInFrontIsReloadedOnceItsRegisterAnswers) {
