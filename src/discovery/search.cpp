@@ -127,8 +127,8 @@ struct SecondTry {
   std::atomic<bool> Answered = false;
 };
 
-ScanResult sweep(const Context& context, const Pair& saved, const ScanTargets& targets, const SearchSetup& setup,
-                 SecondTry& remembered) {
+ScanResult sweep(const Context& context, const Pair& saved, const ScanTargets& targets,
+                 const SearchSetup& setup, SecondTry& remembered) {
   const std::string& savedName = saved.Name;
   const auto search = withTimeout(context, kSweepTimeout);
   BoundedQueue<Pair> results(targets.hosts.size() + 20);
@@ -213,7 +213,8 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
   // text is passed over here; the name or the sweep finds the register and the record is mended.
   SecondTry remembered;
   if (canonicalIPv4(savedIP)) {
-    const auto first = probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer);
+    const auto first =
+        probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer);
     if (first.Ok) return singleResult(Pair{savedName, savedIP}, ScanOutcome::RememberedAddress);
     if (timedOut(first)) remembered.Address = savedIP;
   }
@@ -221,7 +222,8 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
     // The lookup gets its own share of the search and no more: a name service that swallows the
     // queries (a modem whose internet line is down) must not eat the sweep's time.
     const Context lookup = withTimeout(context, kNameLookupLimit);
-    const auto addresses = setup.Lookup ? setup.Lookup(lookup, savedName) : lookupPairedHost(lookup, savedName);
+    const auto addresses =
+        setup.Lookup ? setup.Lookup(lookup, savedName) : lookupPairedHost(lookup, savedName);
     cancel(lookup);
     for (const auto& address : addresses) {
       if (probeObserved(context, Pair{"", address}, setup.HttpPort, SearchStage::Name, setup.Observer).Ok) {

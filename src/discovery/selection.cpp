@@ -102,7 +102,8 @@ ScanResult selectRegister(const MergeTable& table, const std::string& savedName,
 
 Pair rememberedAs(const ScanResult& result, const Pair& saved) {
   Pair kept = result.Selected;
-  if (kept.Name.empty() && !kept.IP.empty() && kept.IP == saved.IP && result.Outcome != ScanOutcome::ManualConfirmed)
+  if (kept.Name.empty() && !kept.IP.empty() && kept.IP == saved.IP &&
+      result.Outcome != ScanOutcome::ManualConfirmed)
     kept.Name = saved.Name;
   return kept;
 }

@@ -31,7 +31,8 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 // kept), else the only one, else none or several with no selection. Of two or more registers under
 // the remembered name (a cloned backup PC, a test install), the remembered address wins when it is
 // one of them, else the first in address order; all of them are named in Namesakes.
-ScanResult selectRegister(const MergeTable& table, const std::string& savedName, const std::string& savedIP = {});
+ScanResult selectRegister(const MergeTable& table, const std::string& savedName,
+                          const std::string& savedIP = {});
 
 // The register a result connects to, as it is remembered: the selection itself, except that one found
 // again at the remembered address without a name (by the sweep alone: its first answer lost after a

@@ -23,8 +23,9 @@ std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit, 
   // address), so it runs on a thread of its own; past the limit it is left to finish alone. A host on
   // the local link answers a request within milliseconds, so a request still unanswered at the limit
   // counts as no answer; a platform that cannot ask says so at once.
-  const auto answer = callWithin<std::optional<bool>>(withTimeout(backgroundContext(), limit), starter,
-                                                      [resolver = std::move(resolver), address] { return resolver(address); });
+  const auto answer = callWithin<std::optional<bool>>(
+      withTimeout(backgroundContext(), limit), starter,
+      [resolver = std::move(resolver), address] { return resolver(address); });
   switch (answer.End) {
     case CallEnd::Answered:
       return *answer.Value;

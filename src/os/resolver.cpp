@@ -8,6 +8,7 @@ std::vector<IpAddress> resolveHost(const Context& context, const std::string& na
                                    const ThreadStarter& starter) {
   if (done(context)) return {};
   // No thread for the lookup, or no answer in time: it fails like any other.
-  auto answer = callWithin<std::vector<IpAddress>>(context, starter, [name] { return resolveHostBlocking(name); });
+  auto answer =
+      callWithin<std::vector<IpAddress>>(context, starter, [name] { return resolveHostBlocking(name); });
   return answer.Value ? std::move(*answer.Value) : std::vector<IpAddress>{};
 }

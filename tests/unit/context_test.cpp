@@ -1,15 +1,15 @@
 // Context deadlines and cancellation, and the bounded queue's waits: the primitives every
 // search and probe relies on to never hang.
-#include <gtest/gtest.h>
+#include "os/context.h"
 
-#include <thread>
+#include <gtest/gtest.h>
 
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "os/bounded_call.h"
 #include "os/bounded_queue.h"
-#include "os/context.h"
 #include "test_helpers.h"
 #include "timing_allowance.h"
 
@@ -96,7 +96,8 @@ TEST(BoundedQueue, ReaderDrainsInOrderThenSeesTheClose) {
 // hangs (the caller back at the deadline, the call left to finish alone), and no thread to run it on.
 TEST(CallWithin, AnswerInTimeOrTheContextsEndOrNoThread) {
   const ThreadStarter threads = [](std::function<void()> task) { return std::thread(std::move(task)); };
-  const auto quick = callWithin<int>(withTimeout(backgroundContext(), Millis(1000)), threads, [] { return 7; });
+  const auto quick =
+      callWithin<int>(withTimeout(backgroundContext(), Millis(1000)), threads, [] { return 7; });
   EXPECT_EQ(quick.End, CallEnd::Answered);
   EXPECT_EQ(quick.Value, 7);
 

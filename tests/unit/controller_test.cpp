@@ -430,7 +430,10 @@ TEST_F(ControllerTest, RememberedNameIsKeptOnlyForTheRememberedAddress) {
   const std::vector<Case> cases{
       {"sweep_alone_at_the_remembered_address", {"", "192.168.1.20"}, ScanOutcome::SingleFound, kKasa},
       {"sweep_alone_elsewhere", {"", "192.168.1.21"}, ScanOutcome::SingleFound, {"", "192.168.1.21"}},
-      {"another_name_announced_there", {"KASA2", "192.168.1.20"}, ScanOutcome::SingleFound, {"KASA2", "192.168.1.20"}},
+      {"another_name_announced_there",
+       {"KASA2", "192.168.1.20"},
+       ScanOutcome::SingleFound,
+       {"KASA2", "192.168.1.20"}},
       {"typed_remembered_address", {"", "192.168.1.20"}, ScanOutcome::ManualConfirmed, {"", "192.168.1.20"}},
   };
   for (const Case& c : cases) {
@@ -453,16 +456,19 @@ TEST_F(ControllerTest, RememberedNameIsKeptOnlyForTheRememberedAddress) {
 // A search that saw two machines announcing the remembered name connects to its choice, logs one
 // warning naming both, and keeps the warning in the detail label after the waiter application opens.
 TEST_F(ControllerTest, TwoMachinesUnderTheRememberedNameAreSaidInTheLogAndTheDetail) {
-  ScanResult result{{kKasa, {"KASA", "192.168.1.21"}}, kKasa, text("msgPairedFound"), ScanOutcome::PairedFound};
+  ScanResult result{
+      {kKasa, {"KASA", "192.168.1.21"}}, kKasa, text("msgPairedFound"), ScanOutcome::PairedFound};
   result.Namesakes = {"192.168.1.20", "192.168.1.21"};
   SearchAnswer = [result](const Pair&) { return result; };
   startScan(Ctl);
   ASSERT_TRUE(runQueuedTask());
   receiveStatus(Ctl);
-  const Event warned = status(kConnected + "192.168.1.20", text("detailNamesakesPrefix") + "192.168.1.20, 192.168.1.21");
+  const Event warned =
+      status(kConnected + "192.168.1.20", text("detailNamesakesPrefix") + "192.168.1.20, 192.168.1.21");
   EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), opened("192.168.1.20"), warned}));
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"Connected 192.168.1.20 " + text("msgPairedFound"),
-                                                  "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.21"}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{
+                            "Connected 192.168.1.20 " + text("msgPairedFound"),
+                            "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.21"}));
   EXPECT_EQ(loadPair(Folder.Path), kKasa);
 }
 

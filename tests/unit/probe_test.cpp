@@ -1,12 +1,13 @@
 // The register probe against register-sim on 127.0.0.1 (ephemeral ports): pages that pass and fail,
 // each time limit from both sides, addresses that must cause no traffic, and cancellation.
+#include "discovery/probe.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 #include <thread>
 
-#include "discovery/probe.h"
 #include "discovery/probe_class.h"
 #include "discovery/search_report.h"
 #include "os/socket.h"
@@ -139,7 +140,8 @@ TEST(ProbeLimits, KnownAddressWaitsForASlowLinkACandidateDoesNot) {
       {SearchStage::Sweep, ProbeLimits{Millis(550), Millis(1200), Millis(1800)}},
       {SearchStage::Offer, ProbeLimits{Millis(550), Millis(1200), Millis(1800)}},
   };
-  for (const auto& [stage, limits] : table) EXPECT_EQ(probeLimitsFor(stage), limits) << static_cast<int>(stage);
+  for (const auto& [stage, limits] : table)
+    EXPECT_EQ(probeLimitsFor(stage), limits) << static_cast<int>(stage);
 
   // Headers 1.6 s after the request, as over a 600-1200 ms link with a retransmission.
   SimOptions options = loopbackSim();

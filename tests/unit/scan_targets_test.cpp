@@ -129,9 +129,11 @@ TEST(ScanTargetsFrom, SweepsTheGatewaysNetworkFirst) {
   } cases[] = {
       {"virtual adapters listed first", {wsl, docker, vpn, restaurant}, {restaurantNet, virtualNets}},
       {"virtual adapters listed last", {restaurant, vpn, docker, wsl}, {restaurantNet, virtualNets}},
-      {"no adapter has a gateway: all in address order", {wsl, up({net("192.168.1.50/24")}), docker, vpn},
+      {"no adapter has a gateway: all in address order",
+       {wsl, up({net("192.168.1.50/24")}), docker, vpn},
        {joined(virtualNets, restaurantNet)}},
-      {"two gateways: both networks first", {wsl, withGateway(docker, "10.0.75.254"), restaurant},
+      {"two gateways: both networks first",
+       {wsl, withGateway(docker, "10.0.75.254"), restaurant},
        {joined(range("10.0.75.", 2, 254), restaurantNet), range("172.28.16.", 2, 254)}},
       // A host of both ranks is swept once, early: only .50, this PC's address on the gateway's
       // adapter, comes from the second adapter alone.

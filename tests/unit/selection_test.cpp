@@ -21,9 +21,13 @@ TEST(Selection, MergeKeepsOneEntryPerAddressPreferringTheFirstName) {
   const std::vector<Case> cases = {
       {"probe hit then offer", {{"", "192.168.1.20"}, {"KASA", "192.168.1.20"}}, {{"KASA", "192.168.1.20"}}},
       {"offer then probe hit", {{"KASA", "192.168.1.20"}, {"", "192.168.1.20"}}, {{"KASA", "192.168.1.20"}}},
-      {"two names: first stays", {{"KASA", "192.168.1.20"}, {"KASA2", "192.168.1.20"}}, {{"KASA", "192.168.1.20"}}},
+      {"two names: first stays",
+       {{"KASA", "192.168.1.20"}, {"KASA2", "192.168.1.20"}},
+       {{"KASA", "192.168.1.20"}}},
       {"empty address ignored", {{"KASA", ""}}, {}},
-      {"in address order", {{"", "192.168.1.20"}, {"", "192.168.1.3"}}, {{"", "192.168.1.3"}, {"", "192.168.1.20"}}},
+      {"in address order",
+       {{"", "192.168.1.20"}, {"", "192.168.1.3"}},
+       {{"", "192.168.1.3"}, {"", "192.168.1.20"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(selectRegister(mergeAll(c.Items), "").Found, c.Found) << c.Label;
@@ -42,14 +46,28 @@ TEST(Selection, ChoosesByRememberedNameThenByCount) {
       {"none", {}, "", {}, ScanOutcome::NoneFound},
       {"none with a remembered name", {}, "KASA", {}, ScanOutcome::NoneFound},
       {"one unnamed", {{"", "192.168.1.20"}}, "", {"", "192.168.1.20"}, ScanOutcome::SingleFound},
-      {"one with another name", {{"KASA2", "192.168.1.20"}}, "KASA", {"KASA2", "192.168.1.20"}, ScanOutcome::SingleFound},
+      {"one with another name",
+       {{"KASA2", "192.168.1.20"}},
+       "KASA",
+       {"KASA2", "192.168.1.20"},
+       ScanOutcome::SingleFound},
       {"several, no name", {{"", "192.168.1.20"}, {"", "192.168.1.3"}}, "", {}, ScanOutcome::SeveralFound},
       {"several, name matches ignoring case; announced name kept",
-       {{"", "192.168.1.20"}, {"kasa", "192.168.1.3"}}, "KASA", {"kasa", "192.168.1.3"}, ScanOutcome::PairedFound},
+       {{"", "192.168.1.20"}, {"kasa", "192.168.1.3"}},
+       "KASA",
+       {"kasa", "192.168.1.3"},
+       ScanOutcome::PairedFound},
       {"one, name matches", {{"KASA", "10.0.0.9"}}, "kasa", {"KASA", "10.0.0.9"}, ScanOutcome::PairedFound},
       {"several, first match in address order",
-       {{"KASA", "192.168.1.20"}, {"kasa", "192.168.1.3"}}, "Kasa", {"kasa", "192.168.1.3"}, ScanOutcome::PairedFound},
-      {"several, name matches none", {{"A", "192.168.1.20"}, {"B", "192.168.1.3"}}, "KASA", {}, ScanOutcome::SeveralFound},
+       {{"KASA", "192.168.1.20"}, {"kasa", "192.168.1.3"}},
+       "Kasa",
+       {"kasa", "192.168.1.3"},
+       ScanOutcome::PairedFound},
+      {"several, name matches none",
+       {{"A", "192.168.1.20"}, {"B", "192.168.1.3"}},
+       "KASA",
+       {},
+       ScanOutcome::SeveralFound},
   };
   for (const auto& c : cases) {
     const auto result = selectRegister(mergeAll(c.Items), c.SavedName);
@@ -70,13 +88,21 @@ TEST(Selection, NamesakesAreAllNamedAndTheRememberedAddressWins) {
     std::vector<std::string> Namesakes;
   };
   const std::vector<Case> cases = {
-      {"remembered address among them", {{"KASA", "192.168.1.9"}, {"KASA", "192.168.1.20"}}, "192.168.1.20",
-       "192.168.1.20", {"192.168.1.9", "192.168.1.20"}},
+      {"remembered address among them",
+       {{"KASA", "192.168.1.9"}, {"KASA", "192.168.1.20"}},
+       "192.168.1.20",
+       "192.168.1.20",
+       {"192.168.1.9", "192.168.1.20"}},
       {"remembered address not among them",
-       {{"KASA", "192.168.1.21"}, {"kasa", "192.168.1.9"}, {"", "192.168.1.20"}}, "192.168.1.20", "192.168.1.9",
+       {{"KASA", "192.168.1.21"}, {"kasa", "192.168.1.9"}, {"", "192.168.1.20"}},
+       "192.168.1.20",
+       "192.168.1.9",
        {"192.168.1.9", "192.168.1.21"}},
-      {"one match and another name", {{"KASA", "192.168.1.21"}, {"KASA2", "192.168.1.20"}}, "192.168.1.20",
-       "192.168.1.21", {}},
+      {"one match and another name",
+       {{"KASA", "192.168.1.21"}, {"KASA2", "192.168.1.20"}},
+       "192.168.1.20",
+       "192.168.1.21",
+       {}},
   };
   for (const auto& c : cases) {
     const auto result = selectRegister(mergeAll(c.Items), "KASA", c.SavedIP);

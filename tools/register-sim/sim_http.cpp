@@ -164,7 +164,9 @@ void serveConnection(SimState& state, Socket socket, Endpoint peer, bool reset, 
   std::string requestLine;
   const std::string path = readRequest(state, socket, requestLine);
   logLine(state.Options, endpointText(peer) + " \"" + requestLine + "\"" +
-                             (reset ? " (reset)" : silent ? " (silent)" : ""));
+                             (reset    ? " (reset)"
+                              : silent ? " (silent)"
+                                       : ""));
   if (reset) {
     closeWithReset(socket);
     return;
