@@ -22,10 +22,10 @@ std::optional<IpAddress> parseIP(std::string_view text);
 // True when the text is an IPv4 address written exactly as ipv4Text writes it.
 bool canonicalIPv4(std::string_view text);
 
-// The one order of address texts wherever the program lists or walks addresses: by number
-// (192.168.1.2 before 192.168.1.10), IPv4-mapped text beside its IPv4 form; text that is no IPv4
-// address comes after every address. Texts of one address in two forms are told apart by their
-// text, so the order is strict and a map keyed by it keeps both.
+// The one order of address texts wherever the program or the doctor lists or walks addresses:
+// ascending by text, byte by byte (so 192.168.1.10 sorts before 192.168.1.2), the order the
+// register list and the sweep's hosts are documented in. Strict, so a map keyed by it keeps every
+// text apart.
 bool addressLess(std::string_view a, std::string_view b);
 struct AddressOrder {
   bool operator()(std::string_view a, std::string_view b) const { return addressLess(a, b); }

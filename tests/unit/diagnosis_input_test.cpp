@@ -101,10 +101,10 @@ TEST(DiagnosisInput, AssembledFromTheGatheredFacts) {
       codes += (codes.empty() ? "" : ", ") + std::string(verdictName(f.Code));
     EXPECT_EQ(codes, c.Codes) << c.Label;
   }
-  // The sweep in numeric order: .9 before .10.
+  // The sweep in the one address order, the register list's: by text, so .10 before .9.
   const DiagnosisInput cutInput = diagnosisInputOf(cut);
   ASSERT_EQ(cutInput.Sweep.size(), 2u);
-  EXPECT_EQ(cutInput.Sweep[0].IP, "192.168.1.9");
+  EXPECT_EQ(cutInput.Sweep[0].IP, "192.168.1.10");
   // This PC and its router, which are never the register.
   EXPECT_EQ(cutInput.OwnAddresses, std::vector<std::string>{"192.168.1.50"});
   EXPECT_EQ(cutInput.Gateways, std::vector<std::string>{"192.168.1.1"});

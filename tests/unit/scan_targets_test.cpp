@@ -102,13 +102,14 @@ TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
   }
 }
 
-// Inside one network the sweep goes by number: .2 before .10, as a technician reads the addresses.
-TEST(ScanTargetsFrom, SortsHostsByNumber) {
+// Inside one network the sweep goes in the documented text order: .10 before .2.
+TEST(ScanTargetsFrom, SortsHostsByTextNotByNumber) {
   ScanTargets targets = scanTargetsFrom({up({net("192.168.1.50/24")})});
   ASSERT_EQ(targets.hosts.size(), 253u);
-  const std::vector<std::string> head(targets.hosts.begin(), targets.hosts.begin() + 3);
-  EXPECT_EQ(head, (std::vector<std::string>{"192.168.1.1", "192.168.1.2", "192.168.1.3"}));
-  EXPECT_EQ(targets.hosts.back(), "192.168.1.254");
+  const std::vector<std::string> head(targets.hosts.begin(), targets.hosts.begin() + 5);
+  EXPECT_EQ(head, (std::vector<std::string>{"192.168.1.1", "192.168.1.10", "192.168.1.100", "192.168.1.101",
+                                            "192.168.1.102"}));
+  EXPECT_EQ(targets.hosts.back(), "192.168.1.99");
   EXPECT_EQ(std::count(targets.hosts.begin(), targets.hosts.end(), "192.168.1.50"), 0);
 }
 

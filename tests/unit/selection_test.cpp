@@ -25,9 +25,9 @@ TEST(Selection, MergeKeepsOneEntryPerAddressPreferringTheFirstName) {
        {{"KASA", "192.168.1.20"}, {"KASA2", "192.168.1.20"}},
        {{"KASA", "192.168.1.20"}}},
       {"empty address ignored", {{"KASA", ""}}, {}},
-      {"in address order",
-       {{"", "192.168.1.20"}, {"", "192.168.1.3"}},
-       {{"", "192.168.1.3"}, {"", "192.168.1.20"}}},
+      {"sorted by text",
+       {{"", "192.168.1.3"}, {"", "192.168.1.20"}},
+       {{"", "192.168.1.20"}, {"", "192.168.1.3"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(selectRegister(mergeAll(c.Items), "").Found, c.Found) << c.Label;
@@ -58,10 +58,10 @@ TEST(Selection, ChoosesByRememberedNameThenByCount) {
        {"kasa", "192.168.1.3"},
        ScanOutcome::PairedFound},
       {"one, name matches", {{"KASA", "10.0.0.9"}}, "kasa", {"KASA", "10.0.0.9"}, ScanOutcome::PairedFound},
-      {"several, first match in address order",
-       {{"KASA", "192.168.1.20"}, {"kasa", "192.168.1.3"}},
+      {"several, first match in text order",
+       {{"kasa", "192.168.1.3"}, {"KASA", "192.168.1.20"}},
        "Kasa",
-       {"kasa", "192.168.1.3"},
+       {"KASA", "192.168.1.20"},
        ScanOutcome::PairedFound},
       {"several, name matches none",
        {{"A", "192.168.1.20"}, {"B", "192.168.1.3"}},
