@@ -30,6 +30,9 @@ TEST(RouteRuntimeEnds, EveryEndReachesOurHandlerAndNoneShowsABox) {
   const SignalHandler abortSignal = abortSignalHandler();
   const _invalid_parameter_handler invalidParameter = _get_invalid_parameter_handler();
 
+  // The test runner sends the runtime's messages to the standard error already; a windowed program
+  // starts with the box.
+  _set_error_mode(_OUT_TO_MSGBOX);
   routeRuntimeEnds({testTerminate, testAbortSignal, testInvalidParameter});
   const struct {
     const char* End;
