@@ -211,6 +211,9 @@ hold() {
 # main_windows N: N top-level windows of the program's class exist now.
 main_windows() { [ "$(json_get "$(drv window "$GUI_MAIN")" count)" = "$1" ]; }
 
+# stuck_windows N: N windows of stuck_program.exe --other exist now.
+stuck_windows() { [ "$(json_get "$(drv window VELMOR_TEST_STUCK)" count)" = "$1" ]; }
+
 # runs_again LABEL: the program that an installer or uninstaller closed shows its window again.
 runs_again() {
   drv_ok "$1: the program runs again" wait-window "$GUI_MAIN" 30000 visible >/dev/null
@@ -366,7 +369,6 @@ lab_wine_spawn pc "$INSTALL_WIN\\ekdiag.exe" --other >>"$LAB_DIR/app.log" 2>&1
 stuck_diag_pid=$LAB_LAST_PID
 lab_wine_spawn pc "${INSTALL_WIN}_eski\\ekdiag.exe" --other >>"$LAB_DIR/app.log" 2>&1
 other_diag_pid=$LAB_LAST_PID
-stuck_windows() { [ "$(json_get "$(drv window VELMOR_TEST_STUCK)" count)" = "$1" ]; }
 poll_until 20 stuck_windows 2 || lab_fail "the diagnosis stand-ins did not show their windows"
 edge_windows_before=$(json_get "$(drv window Chrome_WidgetWin_1)" count)
 old_pid=$GUI_APP_PID
