@@ -8,10 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "connection/crash_restart.h"
 #include "connection/data_folder.h"
 #include "os/files.h"
+#include "os/runtime_ends_win.h"
 #include "os/wide_text.h"
 
 // Why our own restart rather than RegisterApplicationRestart: Windows Error Reporting restarts only
@@ -227,22 +226,9 @@ constexpr DWORD kRuntimeInvalidParameter = 0xC0000417;  // STATUS_INVALID_CRUNTI
 // handler that does not return keeps it from doing anything else (abort, Microsoft documentation).
 void onAbortSignal(int) { reportRuntimeEnd(kRuntimeAbort); }
 
-// A C runtime function called with an argument it refuses; the default handler would end the
-// process through Windows Error Reporting, without our dump or restart (_set_invalid_parameter_handler,
-// Microsoft documentation).
+// A C runtime function called with an argument it refuses.
 void onInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
   reportRuntimeEnd(kRuntimeInvalidParameter);
-}
-
-// Every runtime end goes through the report. _OUT_TO_STDERR: abort() writes its "abnormal program
-// termination" text to the standard error (nobody's, in this program) instead of showing a modal box,
-// which would keep a dead instance, and its mutex, on screen until someone clicked it (_set_error_mode,
-// Microsoft documentation).
-void routeRuntimeEnds() {
-  _set_error_mode(_OUT_TO_STDERR);
-  std::set_terminate(onTerminate);
-  std::signal(SIGABRT, onAbortSignal);
-  _set_invalid_parameter_handler(onInvalidParameter);
 }
 
 std::wstring modulePath() {
@@ -303,7 +289,8 @@ void installCrashHandler(const std::string& dataFolder) {
   CloseHandle(reporter);
   // Replaces the top-level filter of every thread of the process, present and future.
   SetUnhandledExceptionFilter(onUnhandledException);
-  routeRuntimeEnds();
+  // Every runtime end goes through the report, with no box of the runtime's.
+  routeRuntimeEnds({onTerminate, onAbortSignal, onInvalidParameter});
 }
 
 void closeOnCrash(HANDLE mutex) { instanceMutex.store(mutex); }

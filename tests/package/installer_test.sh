@@ -3,7 +3,8 @@
 # signatures, checksums, contents and resources; a package built the default way (no certificate, no
 # support address); then, in one Wine prefix in the lab, the installer: refused when run elevated, a
 # silent install, the installed program finding the lab's register, an update over the running
-# program and an open diagnosis console, three updates that fail while the program runs (a locked
+# program, an open diagnosis console and a diagnosis that refuses to close (ended; one of the same
+# name from another folder is not), three updates that fail while the program runs (a locked
 # file, a program that will not close, a Start-menu shortcut that cannot be written: each leaves the
 # program running, the first two change nothing), a silent uninstall that waits, keeps the user's
 # data and leaves its own file in %TEMP% until the next install, the installer's pages clicked
@@ -210,6 +211,9 @@ hold() {
 # main_windows N: N top-level windows of the program's class exist now.
 main_windows() { [ "$(json_get "$(drv window "$GUI_MAIN")" count)" = "$1" ]; }
 
+# stuck_windows N: N windows of stuck_program.exe --other exist now.
+stuck_windows() { [ "$(json_get "$(drv window VELMOR_TEST_STUCK)" count)" = "$1" ]; }
+
 # runs_again LABEL: the program that an installer or uninstaller closed shows its window again.
 runs_again() {
   drv_ok "$1: the program runs again" wait-window "$GUI_MAIN" 30000 visible >/dev/null
@@ -345,12 +349,27 @@ without_kasa_seconds=$LAST_SECONDS
 shot installed-program-connected
 echo "installed program finds the register: ok"
 
-# --- an update over the running program and an open diagnosis console: both closed, every file
-# replaced, the program started again, options kept ---
+# --- an update over the running program, an open diagnosis console and a diagnosis that refuses to
+# close: all three ended, every file replaced, the program started again, options kept ---
 echo "an older copy" >>"$INSTALL/BENIOKU.txt"
 echo "an older copy" >>"$INSTALL/ekdiag.exe"
 lab_wine pc reg add "$APPS_KEY" /v DisplayVersion /d 0.9.0 /f >/dev/null
 start_doctor
+# Beside it, a diagnosis that never learns of the close, as under Windows Terminal, whose console
+# window does not pass WM_CLOSE on: the stand-in that refuses every close, started as the install
+# folder's ekdiag.exe (put in place by a rename, so the running one keeps its file); and the same
+# stand-in as an ekdiag.exe of a folder that only starts like the install folder's name, which the
+# installer must leave alone.
+cp "$HELPERS/stuck_program.exe" "$INSTALL/stuck.tmp"
+mv -f "$INSTALL/stuck.tmp" "$INSTALL/ekdiag.exe"
+OTHER_FOLDER=${INSTALL}_eski
+mkdir -p "$OTHER_FOLDER"
+cp "$HELPERS/stuck_program.exe" "$OTHER_FOLDER/ekdiag.exe"
+lab_wine_spawn pc "$INSTALL_WIN\\ekdiag.exe" --other >>"$LAB_DIR/app.log" 2>&1
+stuck_diag_pid=$LAB_LAST_PID
+lab_wine_spawn pc "${INSTALL_WIN}_eski\\ekdiag.exe" --other >>"$LAB_DIR/app.log" 2>&1
+other_diag_pid=$LAB_LAST_PID
+poll_until 20 stuck_windows 2 || lab_fail "the diagnosis stand-ins did not show their windows"
 edge_windows_before=$(json_get "$(drv window Chrome_WidgetWin_1)" count)
 old_pid=$GUI_APP_PID
 run_installer "update over the running program and the diagnosis" 0 /S
@@ -358,6 +377,12 @@ update_seconds=$LAST_SECONDS
 lab_await_exit 10 "$old_pid"
 ! kill -0 "$old_pid" 2>/dev/null || lab_fail "the program that ran before the update is still running"
 ! pgrep -f "$DOCTOR_PATTERN" >/dev/null || lab_fail "the diagnosis console still runs after the update"
+lab_await_exit 10 "$stuck_diag_pid"
+! kill -0 "$stuck_diag_pid" 2>/dev/null || lab_fail "the install folder's diagnosis that refused to close still runs"
+kill -0 "$other_diag_pid" 2>/dev/null || lab_fail "the update ended an ekdiag.exe from outside the install folder"
+kill "$other_diag_pid"
+lab_await_exit 10 "$other_diag_pid"
+rm -r "$OTHER_FOLDER"
 expect_installed "update" 0
 drv_ok "the program runs again" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
 # The restarted program takes over the waiter window the closed one opened: no second one.
