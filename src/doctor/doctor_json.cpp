@@ -3,7 +3,7 @@
 
 #include "discovery/probe_class.h"
 #include "discovery/sweep_rule.h"
-#include "doctor/doctor_output.h"
+#include "doctor/doctor_json.h"
 
 namespace {
 using Json = nlohmann::ordered_json;

@@ -6,7 +6,7 @@
 #include "discovery/offer.h"
 #include "discovery/probe_class.h"
 #include "doctor/diagnosis_text.h"
-#include "doctor/doctor_output.h"
+#include "doctor/doctor_text.h"
 #include "doctor/presence.h"
 #include "texts/texts.h"
 

@@ -9,7 +9,8 @@
 
 #include "discovery/selection.h"
 #include "doctor/doctor_addresses.h"
-#include "doctor/doctor_output.h"
+#include "doctor/doctor_json.h"
+#include "doctor/doctor_text.h"
 #include "doctor_record.h"
 #include "interface_records.h"
 #include "oracle.h"

@@ -9,7 +9,7 @@
 #include "connection/pairing_record.h"
 #include "connection/time_limits.h"
 #include "discovery/search.h"
-#include "doctor/doctor_output.h"
+#include "doctor/doctor_json.h"
 #include "ekdiag.h"
 
 int runFind(const Args& args, const Say& say) {

@@ -4,7 +4,7 @@
 #include "command_texts.h"
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
-#include "doctor/doctor_output.h"
+#include "doctor/doctor_json.h"
 #include "ekdiag.h"
 
 int runRecord(const Args& args, const Say& say) {

@@ -1,4 +1,5 @@
-// The report's codes as the JSON names them: stable words for scripts and support.
+// What the report decides beside the verdict (success, the program's own sentence) and its codes as
+// the JSON names them: stable words for scripts and support.
 #include "doctor/doctor_report.h"
 
 #include "discovery/selection.h"
