@@ -12,9 +12,9 @@
 #include "connection/controller.h"
 #include "connection/controller_calls.h"
 #include "connection/time_limits.h"
-#include "connection/waiter_window.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"
+#include "window_rules/waiter_window.h"
 
 namespace {
 

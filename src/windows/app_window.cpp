@@ -4,9 +4,9 @@
 #include "windows/app_window.h"
 
 #include "connection/time_limits.h"
-#include "connection/waiter_window.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
+#include "window_rules/waiter_window.h"
 #include "windows/app_state.h"
 #include "windows/controller_port.h"
 #include "windows/crash_handler_win.h"
