@@ -126,12 +126,13 @@ std::optional<PendingResult> takeResult(ConnState& state) {
 
 void applyResult(Controller& controller, const PendingResult& pending) {
   ConnState& state = controller.State;
-  const Pair& selected = pending.Result.Selected;
   const std::string& message = pending.Result.Message;
   std::string address;
   std::string openedIP;
+  Pair selected;
   {
     std::lock_guard lock(state.Mutex);
+    selected = rememberedAs(pending.Result, state.Saved);
     if (!selected.IP.empty()) {
       state.Current = selected;
       state.Saved = selected;
@@ -149,9 +150,21 @@ void applyResult(Controller& controller, const PendingResult& pending) {
   }
 
   if (!selected.IP.empty()) {
-    controller.Port.SetStatus(kStatusConnectedPrefix + address, kDetailConnected);
+    const std::vector<std::string>& namesakes = pending.Result.Namesakes;
+    if (namesakes.empty()) controller.Port.SetStatus(kStatusConnectedPrefix + address, kDetailConnected);
     appendLog(controller.DataFolder, "Connected " + address + " " + message);
+    if (namesakes.empty()) {
+      if (address != openedIP) launchApp(controller, address);
+      return;
+    }
+    // Two machines under one name cannot be told apart without an identity of the register's own,
+    // so the choice stands; but the twin is never hidden. The detail is shown after the launch, which
+    // writes its own detail text, so that this one stays in view.
+    std::string list;
+    for (const std::string& each : namesakes) list += (list.empty() ? "" : ", ") + each;
+    appendLog(controller.DataFolder, "Warning: several machines announce " + selected.Name + ": " + list);
     if (address != openedIP) launchApp(controller, address);
+    controller.Port.SetStatus(kStatusConnectedPrefix + address, kDetailNamesakesPrefix + list);
     return;
   }
 

@@ -57,9 +57,12 @@ void runProbe(Controller& controller, const ProbeJob& job, const Context& tasks)
 }
 
 // One discovery round. Every offer is only a claim until its sender serves the waiter page, as in
-// the search; each sender is probed once a round. The remembered name is taken at once (the
-// search's first choice too); otherwise the round's verified registers are chosen from at its end
-// by the search's own rule, so several registers still connect none.
+// the search; each sender is probed once a round. The round's verified registers are chosen from at
+// its end by the search's own rule (selectRegister: the remembered name, the remembered address
+// first among several under it, else the only one), so several registers still connect none and a
+// second machine under the remembered name never wins over the remembered address by answering
+// first. Only the remembered name at the remembered address ends the round at once: nothing could
+// be chosen over it.
 void runDiscovery(Controller& controller, const Pair& saved, const Context& parent) {
   ControllerPort& port = controller.Port;
   if (!port.Discover) missingPortSlot("Discover");
@@ -71,15 +74,15 @@ void runDiscovery(Controller& controller, const Pair& saved, const Context& pare
     if (settled || done(listening) || !tried.insert(offer.IP).second) return;
     if (!answersWithin(port, parent, offer.IP, kRecheckTimeout)) return;
     mergeFinding(verified, offer);
-    if (!saved.Name.empty() && sameNameIgnoringCase(offer.Name, saved.Name)) {
-      deliver(controller, selectRegister(verified, saved.Name));
+    if (!saved.Name.empty() && offer.IP == saved.IP && sameNameIgnoringCase(offer.Name, saved.Name)) {
+      deliver(controller, selectRegister(verified, saved.Name, saved.IP));
       settled = true;
       cancel(listening);
     }
   });
   cancel(listening);
   if (!settled && !verified.empty()) {
-    const ScanResult chosen = selectRegister(verified, saved.Name);
+    const ScanResult chosen = selectRegister(verified, saved.Name, saved.IP);
     if (!chosen.Selected.IP.empty()) deliver(controller, chosen);
   }
   std::lock_guard lock(controller.State.Mutex);

@@ -4,20 +4,18 @@
 #include <set>
 
 #include "discovery/address.h"
+#include "discovery/sweep_rule.h"
 
 std::vector<std::string> privateAddressSet(const std::vector<InterfaceRecord>& interfaces) {
   std::set<std::string> addresses;
   for (const InterfaceRecord& record : interfaces) {
-    if (!record.Up || record.Loopback) continue;
     for (const InterfaceAddress& entry : record.Addresses) {
-      // Only addresses in use: the search cannot use a Tentative one yet, so the moment it becomes
-      // Preferred is the change to react to.
-      if (entry.State != AddressState::Preferred) continue;
-      const auto address = ipv4Of(entry.Address);
-      if (!address || (*address)[0] == 127 || !privateIP(*address)) continue;
+      // Exactly the addresses the sweep starts from (sweep_rule.h): a change to any other address
+      // leaves the search as it was. So a Tentative address counts from the moment it becomes
+      // Preferred, and one without a mask from the moment the system gives it one.
+      if (sweepSkipOf(record, entry) != SweepSkip::None) continue;
       // The mask is part of the network: a /24 that became a /16 sweeps differently.
-      const auto mask = ipv4Of(entry.Mask);
-      addresses.insert(ipv4Text(*address) + "/" + (mask ? ipv4Text(*mask) : std::string()));
+      addresses.insert(ipv4Text(*ipv4Of(entry.Address)) + "/" + ipv4Text(*ipv4Of(entry.Mask)));
     }
   }
   return {addresses.begin(), addresses.end()};

@@ -137,3 +137,15 @@ std::optional<std::string> parseManualIP(std::string_view text) {
   if (!address || !privateIP(*address)) return std::nullopt;
   return ipv4Text(*ipv4Of(*address));
 }
+
+bool addressLess(std::string_view a, std::string_view b) {
+  const auto numberOf = [](std::string_view text) {
+    const auto parsed = parseIP(text);
+    return parsed ? ipv4Of(*parsed) : std::nullopt;
+  };
+  const auto left = numberOf(a);
+  const auto right = numberOf(b);
+  if (left.has_value() != right.has_value()) return left.has_value();
+  if (left && *left != *right) return *left < *right;
+  return a < b;
+}

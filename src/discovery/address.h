@@ -22,6 +22,15 @@ std::optional<IpAddress> parseIP(std::string_view text);
 // True when the text is an IPv4 address written exactly as ipv4Text writes it.
 bool canonicalIPv4(std::string_view text);
 
+// The one order of address texts wherever the program lists or walks addresses: by number
+// (192.168.1.2 before 192.168.1.10), IPv4-mapped text beside its IPv4 form; text that is no IPv4
+// address comes after every address. Texts of one address in two forms are told apart by their
+// text, so the order is strict and a map keyed by it keeps both.
+bool addressLess(std::string_view a, std::string_view b);
+struct AddressOrder {
+  bool operator()(std::string_view a, std::string_view b) const { return addressLess(a, b); }
+};
+
 // True for IPv4 10/8, 172.16/12, 192.168/16 and exactly 127.0.0.1 (IPv4-mapped forms included).
 bool privateIP(const IpAddress& address);
 bool privateIP(const Ipv4Bytes& address);

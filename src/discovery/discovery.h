@@ -26,12 +26,14 @@ enum class ScanOutcome {
   ManualFailed,       // a typed address did not answer
 };
 
-// What one search or typed-address check produced. Found is ascending by IP text;
+// What one search or typed-address check produced. Found is in address order (addressLess);
 // an empty Selected.IP means nothing was chosen; Message is the Turkish sentence of Outcome, for the
-// user and the log (build results with scanResultOf, which keeps the two together).
+// user and the log (build results with scanResultOf, which keeps the two together). Namesakes: when
+// two or more verified registers announce the remembered name, all their addresses, in Found's order.
 struct ScanResult {
   std::vector<Pair> Found;
   Pair Selected;
   std::string Message;
   ScanOutcome Outcome = ScanOutcome::NoneFound;
+  std::vector<std::string> Namesakes{};
 };

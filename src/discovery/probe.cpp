@@ -96,7 +96,8 @@ ProbeOutcome readResponse(const Context& context, const Socket& socket, Clock::t
 }
 }  // namespace
 
-ProbeOutcome probeRegister(const Context& context, const std::string& address, int port) {
+ProbeOutcome probeRegister(const Context& context, const std::string& address, int port,
+                           const ProbeLimits& limits) {
   const auto started = Clock::now();
   const auto parsed = parseIP(address);
   if (!parsed || !privateIP(*parsed)) return failed(ProbeFailure::NotPrivate);
@@ -105,20 +106,33 @@ ProbeOutcome probeRegister(const Context& context, const std::string& address, i
   if (!v4) return failed(ProbeFailure::NotPrivate);
   if (done(context)) return failed(ProbeFailure::Cancelled);
 
-  const auto overall = started + kProbeOverallLimit;
+  const auto overall = started + limits.Overall;
   const Endpoint to{IpAddress{{v4->begin(), v4->end()}}, static_cast<std::uint16_t>(port)};
   Socket socket;
-  const auto connected = connectTcp(context, to, std::min(started + kProbeConnectLimit, overall), socket);
+  const auto connected = connectTcp(context, to, std::min(started + limits.Connect, overall), socket);
   if (connected != NetStatus::Ok) return failed(connectFailure(connected));
 
   const auto sent = sendAll(context, socket, requestText(address, port), overall);
   if (sent == NetStatus::Cancelled) return failed(ProbeFailure::Cancelled);
   if (sent != NetStatus::Ok) return failed(ProbeFailure::RequestNotSent);
 
-  const auto headerDeadline = std::min(Clock::now() + kProbeHeaderLimit, overall);
+  const auto headerDeadline = std::min(Clock::now() + limits.Headers, overall);
   return readResponse(context, socket, headerDeadline, overall);
 }
 
+bool timedOut(const ProbeOutcome& outcome) {
+  switch (outcome.Failure) {
+    case ProbeFailure::ConnectTimedOut:
+    case ProbeFailure::NoHeadersInTime:
+    case ProbeFailure::BodyTooSlow:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool verifyPC(const Context& context, const std::string& address, int port) {
-  return probeRegister(context, address, port).Ok;
+  const auto first = probeRegister(context, address, port, kKnownAddressProbeLimits);
+  if (first.Ok) return true;
+  return timedOut(first) && probeRegister(context, address, port, kKnownAddressProbeLimits).Ok;
 }

@@ -14,10 +14,23 @@ inline constexpr int kRegisterHttpPort = 8787;  // the waiter server's port on e
 inline constexpr std::string_view kWaiterPagePath = "/pc";  // the waiter page on that port
 // What the waiter page's title starts with; Edge titles the application's window with it.
 inline constexpr std::string_view kWaiterTitleMarker = "VELMOR RESTORAN";
-inline constexpr Millis kProbeConnectLimit{550};   // TCP connect
-inline constexpr Millis kProbeHeaderLimit{1200};   // response headers, from the moment the request is written
-inline constexpr Millis kProbeOverallLimit{1800};  // the whole exchange, from the start of the connect
 inline constexpr std::size_t kProbeBodyBytes = 8192;
+
+// How long one probe may take. Connect: the TCP connect. Headers: the response headers, from the
+// moment the request is written. Overall: the whole exchange, from the start of the connect.
+struct ProbeLimits {
+  Millis Connect;
+  Millis Headers;
+  Millis Overall;
+  bool operator==(const ProbeLimits&) const = default;
+};
+
+// A candidate among many (a sweep's address, an offer's sender, an answer of the name lookup):
+// short, so that hundreds of silent addresses fit in one search.
+inline constexpr ProbeLimits kCandidateProbeLimits{Millis(550), Millis(1200), Millis(1800)};
+// The one address already known (the remembered one, a typed one, the watch's and the re-check's):
+// room for a slow link's round trip of 600-1200 ms, a lost SYN's retransmission aside.
+inline constexpr ProbeLimits kKnownAddressProbeLimits{Millis(1500), Millis(2500), Millis(3500)};
 
 // Where a probe failed, set at the point of failure. Code decides on this value; probeReason
 // (probe_class.h) gives the English words for ekdiag, the benchmarks and the logs of the tests.
@@ -54,8 +67,14 @@ struct ProbeOutcome {
 };
 
 // Probes http://address:port/pc. The address text is parsed as typed (no trimming) and must be
-// private, otherwise nothing is sent. Bounded by the limits above and by the context.
-ProbeOutcome probeRegister(const Context& context, const std::string& address, int port);
+// private, otherwise nothing is sent. Bounded by `limits` and by the context.
+ProbeOutcome probeRegister(const Context& context, const std::string& address, int port,
+                           const ProbeLimits& limits = kCandidateProbeLimits);
 
-// True exactly when probeRegister says Ok.
+// Whether a probe of a known address that failed this way is worth a second try: it ran out of
+// time (a slow or lossy link), rather than being told no.
+bool timedOut(const ProbeOutcome& outcome);
+
+// One known address: probeRegister with the known-address limits, tried a second time within the
+// context when the first try timed out. True when either try found the waiter page.
 bool verifyPC(const Context& context, const std::string& address, int port);

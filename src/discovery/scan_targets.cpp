@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
-#include <tuple>
 
 #include "discovery/address.h"
 #include "discovery/sweep_rule.h"
@@ -27,9 +26,9 @@ struct RankedHost {
 
 // Lower rank first, each host once (at its lowest rank).
 std::vector<std::string> sweepOrder(std::vector<RankedHost> hosts) {
-  // Bytewise text order inside a rank (192.168.1.10 before .2), as the sweep has always gone.
+  // Address order inside a rank (192.168.1.2 before .10).
   std::sort(hosts.begin(), hosts.end(), [](const RankedHost& a, const RankedHost& b) {
-    return std::tie(a.Rank, a.Host) < std::tie(b.Rank, b.Host);
+    return a.Rank != b.Rank ? a.Rank < b.Rank : addressLess(a.Host, b.Host);
   });
   std::vector<std::string> ordered;
   std::set<std::string> seen;

@@ -4,6 +4,7 @@
 #include "discovery/search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -119,8 +120,16 @@ void probeWorker(const Context& search, BoundedQueue<std::string>& work, Bounded
   }
 }
 
-ScanResult sweep(const Context& context, const std::string& savedName, const ScanTargets& targets,
-                 const SearchSetup& setup) {
+// The remembered address's second try, beside the sweep so that a slow link's retry costs the sweep
+// nothing: when it answers, the search ends as if the first try had, and the sweep is cut short.
+struct SecondTry {
+  std::string Address;  // empty: no second try (the first one did not time out)
+  std::atomic<bool> Answered = false;
+};
+
+ScanResult sweep(const Context& context, const Pair& saved, const ScanTargets& targets,
+                 const SearchSetup& setup, SecondTry& remembered) {
+  const std::string& savedName = saved.Name;
   const auto search = withTimeout(context, kSweepTimeout);
   BoundedQueue<Pair> results(targets.hosts.size() + 20);
   BoundedQueue<std::string> work(targets.hosts.size());
@@ -142,6 +151,15 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
   };
   // A task that cannot be started is done without: no offers, or fewer probes at a time.
   startProducer([&] { udpFind(search, targets.broadcasts, targets.hosts, results, setup.UdpPort); });
+  if (!remembered.Address.empty()) {
+    startProducer([&] {
+      const Pair target{"", remembered.Address};
+      if (probeObserved(search, target, setup.HttpPort, SearchStage::Remembered, setup.Observer).Ok) {
+        remembered.Answered = true;
+        cancel(search);
+      }
+    });
+  }
   for (std::size_t i = 0; i < workers; ++i) {
     if (!startProducer([&] { probeWorker(search, work, results, setup); })) break;
   }
@@ -179,7 +197,8 @@ ScanResult sweep(const Context& context, const std::string& savedName, const Sca
   }
   tasks.joinAll();
   cancel(search);
-  return selectRegister(table, savedName);
+  if (remembered.Answered) return singleResult(saved, ScanOutcome::RememberedAddress);
+  return selectRegister(table, savedName, saved.IP);
 }
 }  // namespace
 
@@ -192,12 +211,20 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
   // Only canonical dotted IPv4 may come back as the address: a remembered "::ffff:192.168.1.20"
   // would connect, but then travel into the record and Edge's URL, which cannot open it. Such a
   // text is passed over here; the name or the sweep finds the register and the record is mended.
-  if (canonicalIPv4(savedIP) &&
-      probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer).Ok) {
-    return singleResult(Pair{savedName, savedIP}, ScanOutcome::RememberedAddress);
+  SecondTry remembered;
+  if (canonicalIPv4(savedIP)) {
+    const auto first =
+        probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer);
+    if (first.Ok) return singleResult(Pair{savedName, savedIP}, ScanOutcome::RememberedAddress);
+    if (timedOut(first)) remembered.Address = savedIP;
   }
   if (!savedName.empty()) {
-    const auto addresses = setup.Lookup ? setup.Lookup(context, savedName) : lookupPairedHost(context, savedName);
+    // The lookup gets its own share of the search and no more: a name service that swallows the
+    // queries (a modem whose internet line is down) must not eat the sweep's time.
+    const Context lookup = withTimeout(context, kNameLookupLimit);
+    const auto addresses =
+        setup.Lookup ? setup.Lookup(lookup, savedName) : lookupPairedHost(lookup, savedName);
+    cancel(lookup);
     for (const auto& address : addresses) {
       if (probeObserved(context, Pair{"", address}, setup.HttpPort, SearchStage::Name, setup.Observer).Ok) {
         return singleResult(Pair{savedName, address}, ScanOutcome::RememberedName);
@@ -206,5 +233,5 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
   }
   const auto targets = setup.Targets ? setup.Targets() : networkIPs();
   if (targets.hosts.empty()) return scanResultOf(ScanOutcome::NoPrivateAddress);
-  return sweep(context, savedName, targets, setup);
+  return sweep(context, Pair{savedName, savedIP}, targets, setup, remembered);
 }

@@ -17,13 +17,16 @@
 
 inline constexpr int kMaxProbeWorkers = 48;
 inline constexpr Millis kSweepTimeout{11000};
+// The name lookup's share of a search, both forms together; the probes of its answers come after.
+inline constexpr Millis kNameLookupLimit{2000};
 
 // Where a search looks. The program uses the defaults; tests point it at loopback servers.
 struct SearchSetup {
   int HttpPort = kRegisterHttpPort;
   int UdpPort = kDiscoveryPort;
   std::function<ScanTargets()> Targets;  // empty: networkIPs
-  std::function<std::vector<std::string>(const Context&, const std::string&)> Lookup;  // empty: lookupPairedHost
+  // Empty: lookupPairedHost. Handed a child of the search's context that ends after kNameLookupLimit.
+  std::function<std::vector<std::string>(const Context&, const std::string&)> Lookup;
   ThreadStarter StartThread;  // empty: std::thread
   SearchObserver Observer;  // empty in the program: nothing is reported
 };
@@ -37,8 +40,10 @@ using HostResolver = std::function<std::vector<IpAddress>(const Context&, const 
 std::vector<std::string> lookupPairedHost(const Context& context, const std::string& name,
                                           const HostResolver& resolve = {});
 
-// Finds the main register. Every task it starts has ended when it returns; it returns within about
-// 300 ms of the sweep's 11 s deadline (or of the caller's context ending) at the latest.
+// Finds the main register: the remembered address with the known-address limits (when that timed
+// out, its second try runs beside the sweep), the remembered name's lookup within kNameLookupLimit,
+// then the sweep. Every task it starts has ended when it returns; it returns within about 300 ms of
+// the sweep's 11 s deadline (or of the caller's context ending) at the latest.
 ScanResult findMain(const Context& context, const std::string& savedName, const std::string& savedIP);
 ScanResult findMain(const Context& context, const std::string& savedName, const std::string& savedIP,
                     const SearchSetup& setup);

@@ -1,9 +1,13 @@
-// The search's report hooks: the probe goes on exactly as verifyPC would run it.
+// The search's report hooks: the probe goes on exactly as without them, with the stage's limits.
 #include "discovery/search_report.h"
+
+ProbeLimits probeLimitsFor(SearchStage stage) {
+  return stage == SearchStage::Remembered ? kKnownAddressProbeLimits : kCandidateProbeLimits;
+}
 
 ProbeOutcome probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
                            const SearchObserver& observer) {
-  const ProbeOutcome outcome = probeRegister(context, target.IP, port);
+  const ProbeOutcome outcome = probeRegister(context, target.IP, port, probeLimitsFor(stage));
   if (observer.Probed) observer.Probed(stage, target, outcome);
   return outcome;
 }

@@ -23,7 +23,11 @@ struct SearchObserver {
   std::function<void(const Pair& offer)> Offered;  // every offer as parsed, before its probe or any skip
 };
 
-// probeRegister, handing the outcome to the observer when it has a Probed.
+// What is probed decides the limits: the remembered address is the one known address of a search,
+// everything else is one candidate among many.
+ProbeLimits probeLimitsFor(SearchStage stage);
+
+// probeRegister with the stage's limits, handing the outcome to the observer when it has a Probed.
 ProbeOutcome probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
                            const SearchObserver& observer);
 

@@ -70,16 +70,27 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 // Every argument that reads `found` is taken before the call: the order in which arguments are
 // built is unspecified, so `found` may already be moved from when another one is read.
-ScanResult selectRegister(const MergeTable& table, const std::string& savedName) {
+ScanResult selectRegister(const MergeTable& table, const std::string& savedName, const std::string& savedIP) {
   std::vector<Pair> found;
   for (const auto& [ip, pair] : table) found.push_back(pair);
+  std::vector<const Pair*> named;
   if (!savedName.empty()) {
     for (const auto& pair : found) {
-      if (!pair.Name.empty() && sameNameIgnoringCase(pair.Name, savedName)) {
-        Pair chosen = pair;
-        return scanResultOf(ScanOutcome::PairedFound, std::move(chosen), std::move(found));
-      }
+      if (!pair.Name.empty() && sameNameIgnoringCase(pair.Name, savedName)) named.push_back(&pair);
     }
+  }
+  if (!named.empty()) {
+    const Pair* chosen = named.front();
+    std::vector<std::string> namesakes;
+    for (const Pair* pair : named) {
+      if (pair->IP == savedIP) chosen = pair;
+      namesakes.push_back(pair->IP);
+    }
+    if (namesakes.size() < 2) namesakes.clear();
+    Pair selected = *chosen;
+    ScanResult result = scanResultOf(ScanOutcome::PairedFound, std::move(selected), std::move(found));
+    result.Namesakes = std::move(namesakes);
+    return result;
   }
   if (found.size() == 1) {
     Pair only = found.front();
@@ -87,4 +98,12 @@ ScanResult selectRegister(const MergeTable& table, const std::string& savedName)
   }
   const ScanOutcome outcome = found.empty() ? ScanOutcome::NoneFound : ScanOutcome::SeveralFound;
   return scanResultOf(outcome, {}, std::move(found));
+}
+
+Pair rememberedAs(const ScanResult& result, const Pair& saved) {
+  Pair kept = result.Selected;
+  if (kept.Name.empty() && !kept.IP.empty() && kept.IP == saved.IP &&
+      result.Outcome != ScanOutcome::ManualConfirmed)
+    kept.Name = saved.Name;
+  return kept;
 }

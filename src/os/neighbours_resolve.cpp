@@ -1,9 +1,6 @@
 // resolveNeighbourNow: the platform's fresh address-resolution request, bounded in time, with a seam
 // so tests can stand in for the system call.
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-
+#include "os/bounded_call.h"
 #include "os/neighbours.h"
 #include "os/neighbours_system.h"
 
@@ -12,13 +9,6 @@ NeighbourResolver& installedResolver() {
   static NeighbourResolver resolver;
   return resolver;
 }
-
-struct PendingAnswer {
-  std::mutex Lock;
-  std::condition_variable Done;
-  bool Finished = false;
-  std::optional<bool> Answer;
-};
 }  // namespace
 
 NeighbourResolver replaceNeighbourResolver(NeighbourResolver resolver) {
@@ -33,17 +23,16 @@ std::optional<bool> resolveNeighbourNow(const Ipv4Bytes& address, Millis limit, 
   // address), so it runs on a thread of its own; past the limit it is left to finish alone. A host on
   // the local link answers a request within milliseconds, so a request still unanswered at the limit
   // counts as no answer; a platform that cannot ask says so at once.
-  auto pending = std::make_shared<PendingAnswer>();
-  auto worker = tryStartThread(starter, [pending, resolver = std::move(resolver), address] {
-    std::optional<bool> answer = resolver(address);
-    std::lock_guard<std::mutex> lock(pending->Lock);
-    pending->Answer = answer;
-    pending->Finished = true;
-    pending->Done.notify_all();
-  });
-  if (!worker) return std::nullopt;  // no thread to ask on: this run has no fresh evidence
-  worker->detach();
-  std::unique_lock<std::mutex> lock(pending->Lock);
-  if (!pending->Done.wait_for(lock, limit, [&] { return pending->Finished; })) return false;
-  return pending->Answer;
+  const auto answer = callWithin<std::optional<bool>>(
+      withTimeout(backgroundContext(), limit), starter,
+      [resolver = std::move(resolver), address] { return resolver(address); });
+  switch (answer.End) {
+    case CallEnd::Answered:
+      return *answer.Value;
+    case CallEnd::OutOfTime:
+      return false;
+    case CallEnd::NoThread:
+      break;
+  }
+  return std::nullopt;  // no thread to ask on: this run has no fresh evidence
 }

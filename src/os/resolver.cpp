@@ -2,40 +2,13 @@
 // waits only as long as its context allows.
 #include "os/resolver.h"
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-
-#include "os/task_group.h"
-
-namespace {
-struct PendingLookup {
-  std::mutex Mutex;
-  std::condition_variable Finished;
-  bool Done = false;
-  std::vector<IpAddress> Addresses;
-};
-}  // namespace
+#include "os/bounded_call.h"
 
 std::vector<IpAddress> resolveHost(const Context& context, const std::string& name,
                                    const ThreadStarter& starter) {
   if (done(context)) return {};
-  auto pending = std::make_shared<PendingLookup>();
-  auto lookup = tryStartThread(starter, [pending, name] {
-    auto addresses = resolveHostBlocking(name);
-    std::lock_guard lock(pending->Mutex);
-    pending->Addresses = std::move(addresses);
-    pending->Done = true;
-    pending->Finished.notify_all();
-  });
-  if (!lookup) return {};  // no thread for the lookup: it fails like any other
-  lookup->detach();
-
-  std::unique_lock lock(pending->Mutex);
-  while (!pending->Done) {
-    if (done(context)) return {};
-    // The context's deadline is awaited exactly; a cancellation is noticed within one slice.
-    pending->Finished.wait_until(lock, sliceEnd(context));
-  }
-  return std::move(pending->Addresses);
+  // No thread for the lookup, or no answer in time: it fails like any other.
+  auto answer =
+      callWithin<std::vector<IpAddress>>(context, starter, [name] { return resolveHostBlocking(name); });
+  return answer.Value ? std::move(*answer.Value) : std::vector<IpAddress>{};
 }

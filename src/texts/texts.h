@@ -26,6 +26,9 @@ inline constexpr const char* kStatusVerifying = "ANA KASA DOĞRULANIYOR...";
 inline constexpr const char* kDetailVerifyingSuffix = ":8787/pc adresi kontrol ediliyor";
 inline constexpr const char* kStatusConnectedPrefix = "ANA KASAYA BAĞLANDI: ";
 inline constexpr const char* kDetailConnected = "Bağlantı hazır. Mevcut Garson yetkileri ana kasadan alınır.";
+// Connected, while two or more machines announce the remembered name; the addresses follow, ", " between.
+inline constexpr const char* kDetailNamesakesPrefix =
+    "Dikkat: bu ana kasa adını birden fazla bilgisayar kullanıyor. Yanlış olanın adını değiştirin: ";
 inline constexpr const char* kStatusNotConnected = "BAĞLANTI KOPTU / ANA KASA BULUNAMADI";
 inline constexpr const char* kDetailAppOpened =
     "Garson kullanıcı adı ve şifrenizle giriş yapabilirsiniz. Yanıtlar ana kasaya kaydedilir.";

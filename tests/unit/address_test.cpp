@@ -197,3 +197,19 @@ TEST(HostLabel, AcceptsOnlyShortAsciiLetterDigitHyphenNames) {
 }
 
 }  // namespace
+
+// The one address order: by number, a mapped text beside its IPv4 form, anything else last; strict,
+// so that two texts of one address stay two keys.
+TEST(AddressOrder, OrdersByNumberAndKeepsEveryTextApart) {
+  const std::vector<std::string> sorted{
+      "10.0.0.1",      "192.168.1.2",   "192.168.1.10", "::ffff:192.168.1.10",
+      "192.168.1.20",  "192.168.1.100", "192.168.2.1",  "",
+      "not an address"};
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    EXPECT_FALSE(addressLess(sorted[i], sorted[i])) << sorted[i];
+    for (std::size_t j = i + 1; j < sorted.size(); ++j) {
+      EXPECT_TRUE(addressLess(sorted[i], sorted[j])) << sorted[i] << " < " << sorted[j];
+      EXPECT_FALSE(addressLess(sorted[j], sorted[i])) << sorted[j] << " < " << sorted[i];
+    }
+  }
+}

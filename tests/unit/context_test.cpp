@@ -1,11 +1,15 @@
 // Context deadlines and cancellation, and the bounded queue's waits: the primitives every
 // search and probe relies on to never hang.
+#include "os/context.h"
+
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <thread>
 
+#include "os/bounded_call.h"
 #include "os/bounded_queue.h"
-#include "os/context.h"
 #include "test_helpers.h"
 #include "timing_allowance.h"
 
@@ -86,4 +90,37 @@ TEST(BoundedQueue, ReaderDrainsInOrderThenSeesTheClose) {
   producer.join();
   EXPECT_EQ(expected, 100);
   EXPECT_FALSE(queue.tryPush(7));
+}
+
+// A blocking call waited for within a context: its answer in time, the context's end when the call
+// hangs (the caller back at the deadline, the call left to finish alone), and no thread to run it on.
+TEST(CallWithin, AnswerInTimeOrTheContextsEndOrNoThread) {
+  const ThreadStarter threads = [](std::function<void()> task) { return std::thread(std::move(task)); };
+  const auto quick =
+      callWithin<int>(withTimeout(backgroundContext(), Millis(1000)), threads, [] { return 7; });
+  EXPECT_EQ(quick.End, CallEnd::Answered);
+  EXPECT_EQ(quick.Value, 7);
+
+  auto release = std::make_shared<std::promise<void>>();
+  const auto start = Clock::now();
+  const auto hung = callWithin<int>(withTimeout(backgroundContext(), Millis(200)), threads,
+                                    [gate = release->get_future().share()] {
+                                      gate.wait();
+                                      return 1;
+                                    });
+  const auto waited = std::chrono::duration_cast<Millis>(Clock::now() - start).count();
+  release->set_value();
+  EXPECT_EQ(hung.End, CallEnd::OutOfTime);
+  EXPECT_FALSE(hung.Value);
+  EXPECT_GE(waited, 195);
+  EXPECT_LT(waited, within(Millis(200), Millis(100)));
+
+  const ThreadStarter none = [](std::function<void()>) { return std::thread(); };
+  bool ran = false;
+  const auto refused = callWithin<int>(backgroundContext(), none, [&ran] {
+    ran = true;
+    return 1;
+  });
+  EXPECT_EQ(refused.End, CallEnd::NoThread);
+  EXPECT_FALSE(ran);
 }

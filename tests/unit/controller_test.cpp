@@ -426,6 +426,61 @@ TEST_F(ControllerTest, ResultWithoutAddressDisconnectsButKeepsTheRememberedRegis
   }
 }
 
+// What a result leaves in Current, Saved and the record, from the remembered KASA at .20: a register
+// found again at .20 without a name (the sweep alone) keeps KASA; anywhere else, or typed, it does
+// not, and an announced name is taken as announced.
+TEST_F(ControllerTest, RememberedNameIsKeptOnlyForTheRememberedAddress) {
+  struct Case {
+    const char* Name;
+    Pair Selected;
+    ScanOutcome Outcome;
+    Pair Remembered;
+  };
+  const std::vector<Case> cases{
+      {"sweep_alone_at_the_remembered_address", {"", "192.168.1.20"}, ScanOutcome::SingleFound, kKasa},
+      {"sweep_alone_elsewhere", {"", "192.168.1.21"}, ScanOutcome::SingleFound, {"", "192.168.1.21"}},
+      {"another_name_announced_there",
+       {"KASA2", "192.168.1.20"},
+       ScanOutcome::SingleFound,
+       {"KASA2", "192.168.1.20"}},
+      {"typed_remembered_address", {"", "192.168.1.20"}, ScanOutcome::ManualConfirmed, {"", "192.168.1.20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      std::lock_guard lock(Ctl.State.Mutex);
+      Ctl.State.Saved = kKasa;
+    }
+    const ScanResult result{{c.Selected}, c.Selected, kRememberedFound, c.Outcome};
+    SearchAnswer = [result](const Pair&) { return result; };
+    startScan(Ctl);
+    ASSERT_TRUE(runQueuedTask());
+    receiveStatus(Ctl);
+    EXPECT_EQ(Ctl.State.Current, c.Remembered);
+    EXPECT_EQ(Ctl.State.Saved, c.Remembered);
+    EXPECT_EQ(loadPair(Folder.Path), c.Remembered);
+  }
+}
+
+// A search that saw two machines announcing the remembered name connects to its choice, logs one
+// warning naming both, and keeps the warning in the detail label after the waiter application opens.
+TEST_F(ControllerTest, TwoMachinesUnderTheRememberedNameAreSaidInTheLogAndTheDetail) {
+  ScanResult result{
+      {kKasa, {"KASA", "192.168.1.21"}}, kKasa, text("msgPairedFound"), ScanOutcome::PairedFound};
+  result.Namesakes = {"192.168.1.20", "192.168.1.21"};
+  SearchAnswer = [result](const Pair&) { return result; };
+  startScan(Ctl);
+  ASSERT_TRUE(runQueuedTask());
+  receiveStatus(Ctl);
+  const Event warned =
+      status(kConnected + "192.168.1.20", text("detailNamesakesPrefix") + "192.168.1.20, 192.168.1.21");
+  EXPECT_EQ(takeEvents(), (std::vector<Event>{searching(), opened("192.168.1.20"), warned}));
+  EXPECT_EQ(logLines(), (std::vector<std::string>{
+                            "Connected 192.168.1.20 " + text("msgPairedFound"),
+                            "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.21"}));
+  EXPECT_EQ(loadPair(Folder.Path), kKasa);
+}
+
 TEST_F(ControllerTest, TypedAddressIsJudgedBeforeAnythingStarts) {
   struct Case {
     std::string Typed;
@@ -1208,6 +1263,22 @@ TEST_F(ControllerTest, WatchChoosesByTheSearchRuleAtTheEndOfARound) {
   receiveStatus(Ctl);
   EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
   EXPECT_EQ(logLines().back(), "Connected 192.168.1.31 " + text("msgSingleFound"));
+}
+
+// Two machines announcing the remembered name in one round: the remembered address wins even when the
+// other answers first, as in the search, and both are named.
+TEST_F(ControllerTest, WatchPrefersTheRememberedAddressAmongNamesakes) {
+  loseAfterConnecting();
+  Offers = {{"KASA", "192.168.1.21"}, {"KASA", "192.168.1.20"}};
+  int verifiesOfTheRemembered = 0;
+  Answering = [&verifiesOfTheRemembered](const std::string& address) {
+    // The watch's own probe of .20 comes first and fails; its offer's probe answers.
+    return address != "192.168.1.20" || ++verifiesOfTheRemembered > 1;
+  };
+  watchTick(Clock::now());
+  receiveStatus(Ctl);
+  EXPECT_EQ(loadPair(Folder.Path), kKasa);
+  EXPECT_EQ(logLines().back(), "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.21");
 }
 
 // The error page of the opened address in front: probed even while connected, and reloaded at the

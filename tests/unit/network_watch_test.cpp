@@ -30,6 +30,11 @@ TEST(PrivateAddressSet, KeepsOnlyUpPrivateIpv4WithTheirMasksInOneOrder) {
   };
   EXPECT_EQ(privateAddressSet(interfaces), (Set{"10.0.0.7/255.255.0.0", "192.168.1.50/255.255.255.0"}));
 
+  // Without an IPv4 mask the sweep cannot use an address, so it is not part of the set either.
+  InterfaceAddress noMask = net("192.168.7.7/24");
+  noMask.Mask = {};
+  EXPECT_EQ(privateAddressSet({up({noMask}), up({net("::ffff:192.168.8.8/120")})}), Set{});
+
   // The same adapters listed the other way round are the same network.
   EXPECT_EQ(privateAddressSet({interfaces.rbegin(), interfaces.rend()}), privateAddressSet(interfaces));
   EXPECT_TRUE(privateAddressSet({}).empty());

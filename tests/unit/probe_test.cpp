@@ -1,13 +1,15 @@
 // The register probe against register-sim on 127.0.0.1 (ephemeral ports): pages that pass and fail,
 // each time limit from both sides, addresses that must cause no traffic, and cancellation.
+#include "discovery/probe.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 #include <thread>
 
-#include "discovery/probe.h"
 #include "discovery/probe_class.h"
+#include "discovery/search_report.h"
 #include "os/socket.h"
 #include "register-sim/sim_server.h"
 #include "test_helpers.h"
@@ -128,6 +130,58 @@ TEST_P(ProbeTable, AnswersAsTheRegisterRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Sim, ProbeTable, testing::ValuesIn(probeCases()),
                          [](const auto& param) { return std::string(param.param.Name); });
+
+// What is probed decides the limits: only the search's one known address gets a slow link's time;
+// a candidate among hundreds keeps the short limits that let a sweep fit its deadline.
+TEST(ProbeLimits, KnownAddressWaitsForASlowLinkACandidateDoesNot) {
+  const std::vector<std::pair<SearchStage, ProbeLimits>> table{
+      {SearchStage::Remembered, ProbeLimits{Millis(1500), Millis(2500), Millis(3500)}},
+      {SearchStage::Name, ProbeLimits{Millis(550), Millis(1200), Millis(1800)}},
+      {SearchStage::Sweep, ProbeLimits{Millis(550), Millis(1200), Millis(1800)}},
+      {SearchStage::Offer, ProbeLimits{Millis(550), Millis(1200), Millis(1800)}},
+  };
+  for (const auto& [stage, limits] : table)
+    EXPECT_EQ(probeLimitsFor(stage), limits) << static_cast<int>(stage);
+
+  // Headers 1.6 s after the request, as over a 600-1200 ms link with a retransmission.
+  SimOptions options = loopbackSim();
+  options.HeaderDelayMs = 1600;
+  SimServer server;
+  std::string error;
+  ASSERT_TRUE(startSim(options, server, error)) << error;
+  EXPECT_EQ(probeReason(probeRegister(backgroundContext(), "127.0.0.1", server.HttpPort,
+                                      probeLimitsFor(SearchStage::Sweep))),
+            "no response headers in time");
+  EXPECT_TRUE(probeRegister(backgroundContext(), "127.0.0.1", server.HttpPort,
+                            probeLimitsFor(SearchStage::Remembered))
+                  .Ok);
+}
+
+// verifyPC probes a known address: a try that ran out of time is tried once more (a lost answer on a
+// lossy link), a clear no is not.
+TEST(Probe, VerifyTriesAgainOnlyAfterATimeout) {
+  struct Case {
+    const char* Name;
+    std::function<void(SimOptions&)> Setup;
+    bool Ok;
+    int Connections;
+  };
+  const std::vector<Case> cases{
+      {"first_answer_lost", [](SimOptions& o) { o.SilentFirst = 1; }, true, 2},
+      {"status_404", [](SimOptions& o) { o.Status = 404; }, false, 1},
+      {"first_reset", [](SimOptions& o) { o.ResetFirst = 1; }, false, 1},
+  };
+  for (const auto& c : cases) {
+    SimOptions options = loopbackSim();
+    c.Setup(options);
+    SimServer server;
+    std::string error;
+    ASSERT_TRUE(startSim(options, server, error)) << error;
+    EXPECT_EQ(verifyPC(withTimeout(backgroundContext(), Millis(7000)), "127.0.0.1", server.HttpPort), c.Ok)
+        << c.Name;
+    EXPECT_EQ(simConnections(server), c.Connections) << c.Name;
+  }
+}
 
 TEST(Probe, MappedIpv4TextIsProbedAsIpv4) {
   SimServer server;

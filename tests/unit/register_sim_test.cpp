@@ -195,7 +195,7 @@ TEST(RegisterSim, UsageNamesExactlyTheFlagsTheCommandLineTakes) {
       "--bind ADDRESS",     "--name NAME",       "--http-port N",      "--udp-port N",        "--no-http",
       "--no-udp",           "--quiet",           "--status N",         "--redirect",          "--lower-title",
       "--marker-offset N",  "--body-size N",     "--chunked",          "--no-length",         "--continue",
-      "--bare-lf",          "--silent",          "--reset-first N",    "--header-delay-ms N", "--body-delay-ms N",
+      "--bare-lf",          "--silent",          "--reset-first N",    "--silent-first N",   "--header-delay-ms N", "--body-delay-ms N",
       "--slow-headers",     "--slow-body",       "--slow-from N",      "--slow-bytes N",      "--slow-interval-ms N",
       "--offer-text TEXT",  "--offer-size N",    "--offer-repeat N",   "--offer-delay-ms N",  "--offer-junk N",
   };

@@ -12,19 +12,19 @@
 
 namespace {
 
-// Texts prefix + k for k in [from, to] except the listed k, sorted byte by byte as the result must be.
+// Texts prefix + k for k in [from, to] except the listed k, in address order as the result must be.
 std::vector<std::string> range(const std::string& prefix, int from, int to, std::initializer_list<int> except = {}) {
   std::vector<std::string> out;
   for (int k = from; k <= to; ++k) {
     if (std::find(except.begin(), except.end(), k) == except.end()) out.push_back(prefix + std::to_string(k));
   }
-  std::sort(out.begin(), out.end());
+  std::sort(out.begin(), out.end(), AddressOrder{});
   return out;
 }
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
-  std::sort(a.begin(), a.end());
+  std::sort(a.begin(), a.end(), AddressOrder{});
   return a;
 }
 
@@ -102,14 +102,13 @@ TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
   }
 }
 
-// Inside one network the sort is by text, byte by byte, not by number.
-TEST(ScanTargetsFrom, SortsHostsByTextNotByNumber) {
+// Inside one network the sweep goes by number: .2 before .10, as a technician reads the addresses.
+TEST(ScanTargetsFrom, SortsHostsByNumber) {
   ScanTargets targets = scanTargetsFrom({up({net("192.168.1.50/24")})});
   ASSERT_EQ(targets.hosts.size(), 253u);
-  const std::vector<std::string> head(targets.hosts.begin(), targets.hosts.begin() + 5);
-  EXPECT_EQ(head, (std::vector<std::string>{"192.168.1.1", "192.168.1.10", "192.168.1.100", "192.168.1.101",
-                                            "192.168.1.102"}));
-  EXPECT_EQ(targets.hosts.back(), "192.168.1.99");
+  const std::vector<std::string> head(targets.hosts.begin(), targets.hosts.begin() + 3);
+  EXPECT_EQ(head, (std::vector<std::string>{"192.168.1.1", "192.168.1.2", "192.168.1.3"}));
+  EXPECT_EQ(targets.hosts.back(), "192.168.1.254");
   EXPECT_EQ(std::count(targets.hosts.begin(), targets.hosts.end(), "192.168.1.50"), 0);
 }
 
@@ -126,13 +125,15 @@ TEST(ScanTargetsFrom, SweepsTheGatewaysNetworkFirst) {
   const struct {
     const char* Name;
     std::vector<InterfaceRecord> Interfaces;
-    std::vector<std::vector<std::string>> Ranks;  // each in text order, one after the other
+    std::vector<std::vector<std::string>> Ranks;  // each in address order, one after the other
   } cases[] = {
       {"virtual adapters listed first", {wsl, docker, vpn, restaurant}, {restaurantNet, virtualNets}},
       {"virtual adapters listed last", {restaurant, vpn, docker, wsl}, {restaurantNet, virtualNets}},
-      {"no adapter has a gateway: all in text order", {wsl, up({net("192.168.1.50/24")}), docker, vpn},
+      {"no adapter has a gateway: all in address order",
+       {wsl, up({net("192.168.1.50/24")}), docker, vpn},
        {joined(virtualNets, restaurantNet)}},
-      {"two gateways: both networks first", {wsl, withGateway(docker, "10.0.75.254"), restaurant},
+      {"two gateways: both networks first",
+       {wsl, withGateway(docker, "10.0.75.254"), restaurant},
        {joined(range("10.0.75.", 2, 254), restaurantNet), range("172.28.16.", 2, 254)}},
       // A host of both ranks is swept once, early: only .50, this PC's address on the gateway's
       // adapter, comes from the second adapter alone.

@@ -116,6 +116,41 @@ TEST_F(SearchFixture, RememberedNameIsTriedWhenTheAddressFails) {
   EXPECT_EQ(TargetCalls, 0);
 }
 
+// The remembered register restarted and lost its first answer: the second try, beside the sweep,
+// still finds it as the remembered address, not as whatever the sweep and the offers make of it.
+TEST_F(SearchFixture, RememberedAddressThatTimedOutIsTriedAgainBesideTheSweep) {
+  auto options = registerNamed("KASA");
+  options.SilentFirst = 1;
+  startRegister(options);
+  const auto start = Clock::now();
+  expectOnly(find("KASA", "127.0.0.1"), Pair{"KASA", "127.0.0.1"}, ScanOutcome::RememberedAddress);
+  EXPECT_EQ(TargetCalls, 1);
+  // The first try's 2.5 s header limit, then the second try's answer; never the sweep's deadline.
+  EXPECT_LT(since(start).count(), within(Millis(2500), Millis(1500)));
+}
+
+// A name service that swallows every query (a modem whose line is down) gets its share of the
+// search and no more: the lookup's context ends after 2 s and the sweep still finds the register.
+TEST_F(SearchFixture, HangingNameLookupCostsOnlyItsShare) {
+  startRegister(registerNamed("KASA"));
+  auto s = setup();
+  std::atomic<long long> lookupMs = -1;
+  s.Lookup = [&](const Context& context, const std::string&) {
+    const auto started = Clock::now();
+    waitDone(context, Clock::time_point::max());
+    lookupMs = since(started).count();
+    return std::vector<std::string>{};
+  };
+  const auto start = Clock::now();
+  const auto result = findMain(withTimeout(backgroundContext(), Millis(13000)), "KASA", "8.8.8.8", s);
+  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
+  EXPECT_EQ(result.Outcome, ScanOutcome::PairedFound);
+  EXPECT_GE(lookupMs, 1950);
+  EXPECT_LT(lookupMs, within(Millis(2000), Millis(200)));
+  // The lookup's 2 s, then the 2.5 s offer exchange: far from the search's 13 s.
+  EXPECT_LT(since(start).count(), within(Millis(4500), Millis(1500)));
+}
+
 TEST_F(SearchFixture, RegisterAnsweringHttpAndOfferGivesOneNamedEntry) {
   startRegister(registerNamed("KASA"));
   const auto result = find("", "");

@@ -160,16 +160,18 @@ void respond(SimState& state, const Socket& socket, const std::string& path) {
   sendBody(state, socket, body, chunked);
 }
 
-void serveConnection(SimState& state, Socket socket, Endpoint peer, bool reset) {
+void serveConnection(SimState& state, Socket socket, Endpoint peer, bool reset, bool silent) {
   std::string requestLine;
   const std::string path = readRequest(state, socket, requestLine);
   logLine(state.Options, endpointText(peer) + " \"" + requestLine + "\"" +
-                             (reset ? " (reset)" : state.Options.Silent ? " (silent)" : ""));
+                             (reset    ? " (reset)"
+                              : silent ? " (silent)"
+                                       : ""));
   if (reset) {
     closeWithReset(socket);
     return;
   }
-  if (state.Options.Silent) {
+  if (silent) {
     // Hold the connection, answering nothing, until the client gives up or we stop.
     std::array<char, 4096> buffer;
     while (receiveSome(state.Stop, socket, buffer, Clock::time_point::max()).Status == NetStatus::Ok) {
@@ -197,11 +199,13 @@ void httpLoop(SimState& state) {
       if (status != NetStatus::Cancelled) sleepFor(state.Stop, Millis(10));
       continue;
     }
-    const bool reset = ++state.Accepted <= state.Options.ResetFirst;
+    const int number = ++state.Accepted;
+    const bool reset = number <= state.Options.ResetFirst;
+    const bool silent = state.Options.Silent || number <= state.Options.SilentFirst;
     reapConnections(state, false);
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([&state, finished, connection = std::move(socket), peer, reset]() mutable {
-      serveConnection(state, std::move(connection), peer, reset);
+    std::thread thread([&state, finished, connection = std::move(socket), peer, reset, silent]() mutable {
+      serveConnection(state, std::move(connection), peer, reset, silent);
       finished->store(true);
     });
     std::lock_guard lock(state.ConnectionsMutex);

@@ -90,6 +90,8 @@ const std::vector<SimFlag>& simFlags() {
       switchFlag("--silent", &SimOptions::Silent, true),
       numberFlag("--reset-first", &SimOptions::ResetFirst, 0, 1000000,
                  "resets the first N connections after reading their request"),
+      numberFlag("--silent-first", &SimOptions::SilentFirst, 0, 1000000,
+                 "answers nothing on the first N connections"),
       numberFlag("--header-delay-ms", &SimOptions::HeaderDelayMs, 0, kMaxMs),
       numberFlag("--body-delay-ms", &SimOptions::BodyDelayMs, 0, kMaxMs),
       switchFlag("--slow-headers", &SimOptions::SlowHeaders, true,

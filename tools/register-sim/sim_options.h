@@ -32,6 +32,7 @@ struct SimOptions {
   bool BareLf = false;          // header lines end in LF only
   bool Silent = false;          // accept, read, never answer
   int ResetFirst = 0;           // the first N connections: read the request, then reset
+  int SilentFirst = 0;          // the first N connections: as Silent (a restart's first, lost answer)
   int HeaderDelayMs = 0;        // pause before the final response's headers
   bool SlowHeaders = false;     // trickle the final response's headers one byte per SlowIntervalMs
   int BodyDelayMs = 0;          // pause between the headers and the body
