@@ -10,11 +10,6 @@
 #include "doctor/doctor_addresses.h"
 
 namespace {
-// Numeric order, so that 192.168.1.9 comes before 192.168.1.10.
-bool addressBefore(const std::string& a, const std::string& b) {
-  return parseIP(a).value_or(IpAddress{}).Bytes < parseIP(b).value_or(IpAddress{}).Bytes;
-}
-
 HostFinding probedHost(const std::string& ip, const ProbeOutcome& outcome) {
   HostFinding host;
   host.IP = ip;
@@ -74,7 +69,7 @@ DiagnosisInput diagnosisInputOf(const GatheredFacts& facts) {
   input.NameAnswers = eachOnce(facts.NameAnswers);
   for (const auto& [ip, outcome] : facts.Sweep) input.Sweep.push_back(probedHost(ip, outcome));
   std::sort(input.Sweep.begin(), input.Sweep.end(),
-            [](const HostFinding& a, const HostFinding& b) { return addressBefore(a.IP, b.IP); });
+            [](const HostFinding& a, const HostFinding& b) { return addressLess(a.IP, b.IP); });
   input.Offers = facts.Offers;
   input.OffersHeard = facts.OffersHeard;
   input.Gateways = gatewaysOf(facts.Interfaces);
