@@ -221,8 +221,7 @@ TEST(AppendLog, AFailedRotationWaitsAndTheLogStopsAtTheHardCap) {
   blocks.push_back(Block::LogHeld);
 #endif
   for (const Block block : blocks) {
-    for (const std::size_t logBytes :
-         {std::size_t{kRotationBytes}, std::size_t{kHardCapBytes - kLine + 1}}) {
+    for (const std::size_t logBytes : {std::size_t{kRotationBytes}, std::size_t{kHardCapBytes - kLine + 1}}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(block)) + " " + std::to_string(logBytes));
       ScratchFolder folder;
       const std::string log = connectionLogPath(folder.Path);
