@@ -36,7 +36,7 @@ bool deliver(Controller& controller, const ScanResult& found) {
   return true;
 }
 
-// What one probe is for: the error page of the opened address, the lost register's last address,
+// What one watch probe is for: the error page of the opened address, the lost register's last address,
 // or both when they are one.
 struct ProbeJob {
   std::string Address;
@@ -45,7 +45,7 @@ struct ProbeJob {
   Pair Saved;
 };
 
-void runProbe(Controller& controller, const ProbeJob& job, const Context& tasks) {
+void probeWatchedAddress(Controller& controller, const ProbeJob& job, const Context& tasks) {
   const bool ok = answersWithin(controller.Port, tasks, job.Address, kRecheckTimeout);
   {
     std::lock_guard lock(controller.State.Mutex);
@@ -140,7 +140,7 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     appendLog(controller.DataFolder, "Reloaded error page " + opened);
   }
   // A task that cannot start leaves nothing in flight; the next due tick tries again.
-  const auto probeTask = [&controller, probe](const Context& tasks) { runProbe(controller, probe, tasks); };
+  const auto probeTask = [&controller, probe](const Context& tasks) { probeWatchedAddress(controller, probe, tasks); };
   if (plan.Probe && !startControllerTask(controller, probeTask)) {
     std::lock_guard lock(state.Mutex);
     state.Watch.ProbeInFlight = false;
