@@ -140,7 +140,9 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     appendLog(controller.DataFolder, "Reloaded error page " + opened);
   }
   // A task that cannot start leaves nothing in flight; the next due tick tries again.
-  const auto probeTask = [&controller, probe](const Context& tasks) { probeWatchedAddress(controller, probe, tasks); };
+  const auto probeTask = [&controller, probe](const Context& tasks) {
+    probeWatchedAddress(controller, probe, tasks);
+  };
   if (plan.Probe && !startControllerTask(controller, probeTask)) {
     std::lock_guard lock(state.Mutex);
     state.Watch.ProbeInFlight = false;
