@@ -123,9 +123,14 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     probe.Address = errorPage ? opened : state.Saved.IP;
     probe.ForLoss = state.Lost && probe.Address == state.Saved.IP;
     probe.Saved = state.Saved;
-    const WatchView view{state.Lost,          state.Scanning,          errorPage,
-                         !probe.Address.empty(), watch.ProbeInFlight, watch.DiscoveryInFlight,
-                         sinceStart(watch.ProbeStarted, now), sinceStart(watch.DiscoveryStarted, now)};
+    const WatchView view{.Lost = state.Lost,
+                         .Searching = state.Scanning,
+                         .ErrorPageInFront = errorPage,
+                         .HaveAddress = !probe.Address.empty(),
+                         .ProbeInFlight = watch.ProbeInFlight,
+                         .DiscoveryInFlight = watch.DiscoveryInFlight,
+                         .SinceProbe = sinceStart(watch.ProbeStarted, now),
+                         .SinceDiscovery = sinceStart(watch.DiscoveryStarted, now)};
     plan = planWatch(view);
     if (plan.Probe) {
       watch.ProbeInFlight = true;
