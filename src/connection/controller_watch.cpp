@@ -12,9 +12,9 @@
 #include "connection/controller.h"
 #include "connection/controller_calls.h"
 #include "connection/time_limits.h"
-#include "connection/waiter_window.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"
+#include "window_rules/waiter_window.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool deliver(Controller& controller, const ScanResult& found) {
   return true;
 }
 
-// What one probe is for: the error page of the opened address, the lost register's last address,
+// What one watch probe is for: the error page of the opened address, the lost register's last address,
 // or both when they are one.
 struct ProbeJob {
   std::string Address;
@@ -45,7 +45,7 @@ struct ProbeJob {
   Pair Saved;
 };
 
-void runProbe(Controller& controller, const ProbeJob& job, const Context& tasks) {
+void probeWatchedAddress(Controller& controller, const ProbeJob& job, const Context& tasks) {
   const bool ok = answersWithin(controller.Port, tasks, job.Address, kRecheckTimeout);
   {
     std::lock_guard lock(controller.State.Mutex);
@@ -123,9 +123,14 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     probe.Address = errorPage ? opened : state.Saved.IP;
     probe.ForLoss = state.Lost && probe.Address == state.Saved.IP;
     probe.Saved = state.Saved;
-    const WatchView view{state.Lost,          state.Scanning,          errorPage,
-                         !probe.Address.empty(), watch.ProbeInFlight, watch.DiscoveryInFlight,
-                         sinceStart(watch.ProbeStarted, now), sinceStart(watch.DiscoveryStarted, now)};
+    const WatchView view{.Lost = state.Lost,
+                         .Searching = state.Scanning,
+                         .ErrorPageInFront = errorPage,
+                         .HaveAddress = !probe.Address.empty(),
+                         .ProbeInFlight = watch.ProbeInFlight,
+                         .DiscoveryInFlight = watch.DiscoveryInFlight,
+                         .SinceProbe = sinceStart(watch.ProbeStarted, now),
+                         .SinceDiscovery = sinceStart(watch.DiscoveryStarted, now)};
     plan = planWatch(view);
     if (plan.Probe) {
       watch.ProbeInFlight = true;
@@ -140,7 +145,9 @@ void watchRegister(Controller& controller, const std::string& foregroundTitle, C
     appendLog(controller.DataFolder, "Reloaded error page " + opened);
   }
   // A task that cannot start leaves nothing in flight; the next due tick tries again.
-  const auto probeTask = [&controller, probe](const Context& tasks) { runProbe(controller, probe, tasks); };
+  const auto probeTask = [&controller, probe](const Context& tasks) {
+    probeWatchedAddress(controller, probe, tasks);
+  };
   if (plan.Probe && !startControllerTask(controller, probeTask)) {
     std::lock_guard lock(state.Mutex);
     state.Watch.ProbeInFlight = false;

@@ -31,8 +31,8 @@ struct WatchView {
   bool HaveAddress = false;       // there is an address to probe
   bool ProbeInFlight = false;
   bool DiscoveryInFlight = false;
-  std::optional<Millis> SinceProbe;      // since the last probe began; nullopt: never
-  std::optional<Millis> SinceDiscovery;  // since the last discovery began; nullopt: never
+  std::optional<Millis> SinceProbe = std::nullopt;      // since the last probe began; nullopt: never
+  std::optional<Millis> SinceDiscovery = std::nullopt;  // since the last discovery began; nullopt: never
 };
 
 struct WatchPlan {

@@ -40,7 +40,7 @@ std::vector<std::string> sweepOrder(std::vector<RankedHost> hosts) {
 
 }  // namespace
 
-ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces) {
+ScanTargets networkIPsFrom(const std::vector<InterfaceRecord>& interfaces) {
   ScanTargets targets;
   targets.broadcasts.push_back("255.255.255.255");
   std::set<std::string> seenBroadcasts{"255.255.255.255"};
@@ -78,4 +78,4 @@ std::optional<Ipv4Bytes> ipv4MaskOf(const InterfaceAddress& entry) {
   return Ipv4Bytes{b[0], b[1], b[2], b[3]};
 }
 
-ScanTargets networkIPs() { return scanTargetsFrom(listInterfaces()); }
+ScanTargets networkIPs() { return networkIPsFrom(listInterfaces()); }

@@ -10,18 +10,18 @@
 #include "os/ip_address.h"
 
 struct ScanTargets {
-  std::vector<std::string> hosts;       // in sweep order, each once (see scanTargetsFrom)
+  std::vector<std::string> hosts;       // in sweep order, each once (see networkIPsFrom)
   std::vector<std::string> broadcasts;  // "255.255.255.255" first, then in order of first appearance
 };
 
-// Pure rule from interface records to targets; every interface edge case is tested through it. The
-// hosts come in the order of the sweep: the networks of adapters with a default gateway first, each
-// group in text order, each host once (in its earliest group). The workers take the hosts in this
-// order, and the sweep's time limit may cut its end.
-ScanTargets scanTargetsFrom(const std::vector<InterfaceRecord>& interfaces);
+// networkIPs' pure rule, from interface records to targets; every interface edge case is tested
+// through it. The hosts come in the order of the sweep: the networks of adapters with a default
+// gateway first, each group in address order (addressLess), each host once (in its earliest group).
+// The workers take the hosts in this order, and the sweep's time limit may cut its end.
+ScanTargets networkIPsFrom(const std::vector<InterfaceRecord>& interfaces);
 
 // The address's IPv4 mask as bytes; nullopt when the system gave none of four bytes.
 std::optional<Ipv4Bytes> ipv4MaskOf(const InterfaceAddress& entry);
 
-// scanTargetsFrom over the system's own interfaces.
+// networkIPsFrom over the system's own interfaces.
 ScanTargets networkIPs();

@@ -1,5 +1,5 @@
-// The sweep's address rule. privateIP lets 127.x through (a local register may be typed), so the
-// loopback test comes first.
+// The sweep's address rule. privateIP lets 127.0.0.1 through (a local register may be typed), and
+// the sweep skips every 127.x address, so the loopback test comes first.
 #include "discovery/sweep_rule.h"
 
 #include <cstddef>

@@ -128,7 +128,7 @@ int prefixLength(const Ipv4Bytes& mask) {
   return bits;
 }
 
-// The sweep covers an address's own /24 (scanTargetsFrom): a wider network has parts it never probes.
+// The sweep covers an address's own /24 (networkIPsFrom): a wider network has parts it never probes.
 constexpr int kSweptPrefix = 24;
 
 std::string networkText(const LocalNetwork& n, int bits) {

@@ -33,6 +33,6 @@ struct GatheredFacts {
 };
 
 // The evidence for the verdict: the typed check in place of the remembered probe when an address was
-// typed, each name answer once, the sweep in numeric address order, this PC's gateways, addresses and
+// typed, each name answer once, the sweep in address order (addressLess), this PC's gateways, addresses and
 // swept networks, and how far each step of the search got.
 DiagnosisInput diagnosisInputOf(const GatheredFacts& facts);

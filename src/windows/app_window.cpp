@@ -3,10 +3,11 @@
 // one-shot start-up kick, and the network comparison and settle of network_events) and the message loop.
 #include "windows/app_window.h"
 
+#include "connection/connection_log.h"
 #include "connection/time_limits.h"
-#include "connection/waiter_window.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
+#include "window_rules/waiter_window.h"
 #include "windows/app_state.h"
 #include "windows/controller_port.h"
 #include "windows/crash_handler_win.h"
@@ -129,6 +130,11 @@ LRESULT onCommand(int id) {
   return 0;
 }
 
+// How this PC's sockets meet a refused connect, written to the log once. The network's timer and
+// notifications come every few seconds on the UI thread, the first after the first search's
+// connects, which the report needs to have been made.
+void logSocketReport() { logRefusalReportOnce(appState().DataFolder); }
+
 LRESULT onTimer(WPARAM timer) {
   AppState& app = appState();
   if (timer == kOverlayTimer) {
@@ -139,6 +145,7 @@ LRESULT onTimer(WPARAM timer) {
     const WindowFacts& front = app.Foreground.Facts;
     watchRegister(app.Connection, isBrowserWindow(front) ? front.Title : std::string(), Clock::now());
   } else if (timer == kNetworkPollTimer) {
+    logSocketReport();
     lookAtNetwork(app.MainWnd, false);
   } else if (timer == kNetworkSettleTimer) {
     networkSettled(app.MainWnd);
@@ -171,6 +178,7 @@ LRESULT onScanStatus(WPARAM request) {
 }
 
 LRESULT onNetworkChanged() {
+  logSocketReport();
   lookAtNetwork(appState().MainWnd, true);
   return 0;
 }

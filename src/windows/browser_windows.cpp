@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "connection/connection_log.h"
-#include "connection/waiter_window.h"
+#include "window_rules/waiter_window.h"
 #include "windows/app_state.h"
 #include "windows/keys.h"
 #include "windows/window_title.h"

@@ -1,6 +1,6 @@
 // The browser's windows as the program acts on them: finding the waiter application's window,
 // reloading its error page, and closing the windows of an address left behind. Every other
-// program's windows are left alone, whatever their titles (connection/waiter_window.h).
+// program's windows are left alone, whatever their titles (window_rules/waiter_window.h).
 #pragma once
 
 #include <windows.h>

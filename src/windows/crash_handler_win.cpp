@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "connection/connection_log.h"
-#include "connection/crash_dumps.h"
-#include "connection/crash_log.h"
-#include "connection/crash_restart.h"
 #include "connection/data_folder.h"
+#include "crash/crash_dumps.h"
+#include "crash/crash_log.h"
+#include "crash/crash_restart.h"
 #include "os/files.h"
 #include "os/runtime_ends_win.h"
 #include "os/wide_text.h"

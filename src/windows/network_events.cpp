@@ -8,7 +8,6 @@
 
 #include <utility>
 
-#include "connection/connection_log.h"
 #include "connection/network_watch.h"
 #include "os/interfaces.h"
 #include "windows/app_state.h"
@@ -44,7 +43,7 @@ void CALLBACK onAddressChange(PVOID window, PMIB_UNICASTIPADDRESS_ROW, MIB_NOTIF
 }
 
 // True when the system handed out a notification handle. Wine 8 reports success with a null handle
-// and never calls back, so success alone proves nothing (DESIGN.md, Platform notes).
+// and never calls back, so success alone proves nothing; the comparison timer then runs every second.
 bool subscribeToChanges(HWND window) {
   HANDLE interfaceHandle = nullptr;
   HANDLE addressHandle = nullptr;
@@ -67,8 +66,6 @@ void startNetworkWatch(HWND window) {
 }
 
 void lookAtNetwork(HWND window, bool notified) {
-  // The looks come every few seconds on the UI thread: the first after the first search's connects.
-  logRefusalReportOnce(appState().DataFolder);
   if (noticeAddresses(networkEvents().Watch, currentAddresses()) || notified) armSettle(window);
 }
 

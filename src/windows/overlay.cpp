@@ -6,10 +6,10 @@
 #include <string>
 
 #include "connection/connection_log.h"
-#include "connection/overlay_place.h"
-#include "connection/waiter_window.h"
 #include "os/wide_text.h"
 #include "texts/texts.h"
+#include "window_rules/overlay_place.h"
+#include "window_rules/waiter_window.h"
 #include "windows/app_state.h"
 #include "windows/dpi_scale.h"
 #include "windows/keys.h"

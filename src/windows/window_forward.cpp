@@ -1,7 +1,7 @@
 // The four window calls of bringForward.
 #include "windows/window_forward.h"
 
-#include "connection/bring_forward.h"
+#include "window_rules/bring_forward.h"
 
 namespace {
 

@@ -5,5 +5,5 @@
 #include <windows.h>
 
 // A minimised window comes back, a maximised one stays maximised, and an open box it owns comes to
-// the front rather than the window behind it (connection/bring_forward.h).
+// the front rather than the window behind it (window_rules/bring_forward.h).
 void bringWindowForward(HWND window);

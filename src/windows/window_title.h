@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "connection/waiter_window.h"
+#include "window_rules/waiter_window.h"
 
 // GetWindowTextW units for a window title: at most 255 are read, longer titles are cut.
 inline constexpr int kTitleUnits = 256;

@@ -198,8 +198,8 @@ TEST(HostLabel, AcceptsOnlyShortAsciiLetterDigitHyphenNames) {
 
 }  // namespace
 
-// The one address order: by number, a mapped text beside its IPv4 form, anything else last; strict,
-// so that two texts of one address stay two keys.
+// The one address order: by text, byte by byte, as the register list and the sweep's hosts are
+// documented; strict, so that two texts of one address stay two keys.
 TEST(AddressOrder, OrdersByTextByteByByteAndKeepsEveryTextApart) {
   const std::vector<std::string> sorted{
       "",             "10.0.0.1",     "192.168.1.10", "192.168.1.100", "192.168.1.2",

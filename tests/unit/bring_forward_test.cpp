@@ -1,6 +1,6 @@
 // A second start and the running instance's window, against a stand-in desktop that answers the four
 // window calls as their documentation says: what is restored and what comes to the front.
-#include "connection/bring_forward.h"
+#include "window_rules/bring_forward.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 
 #include "connection/data_folder.h"
 #include "held_file.h"
+#include "oracle.h"
 #include "os/socket.h"
 #include "platform_facts.h"
 #include "scratch_folder.h"
@@ -21,6 +22,11 @@
 #include "timing_allowance.h"
 
 namespace {
+
+// The log's two sizes as the oracle holds them: where it moves to baglanti.log.1, and where it
+// takes no more lines.
+const std::uint64_t kRotationBytes = static_cast<std::uint64_t>(oracleNumber("log", "rotationBytes"));
+const std::uint64_t kHardCapBytes = static_cast<std::uint64_t>(oracleNumber("log", "hardCapBytes"));
 
 TEST(FormatLogLine, StampsLocalDateAndTime) {
   EXPECT_EQ(formatLogLine(localTime(2024, 3, 5, 7, 8, 9),
@@ -90,7 +96,7 @@ enum class InTheWay { Nothing, ReadOnlyFile, Folder, FileHeldOpen };
 // newest line is always in baglanti.log. Below it the line is appended; when the move fails the log
 // keeps only its newest lines (about half the limit) so that it stays bounded.
 TEST(AppendLog, RotatesAtOneMebibyte) {
-  constexpr std::size_t kLimit = 1 << 20;
+  const std::size_t kLimit = kRotationBytes;
   const std::string older = "2020-01-01 00:00:00 older\n";
   enum class Want { Append, Rotate, KeepNewest };
   struct Case {
@@ -183,25 +189,24 @@ TEST(LogRotationRules, BackOffAfterAFailureAndStopAtTheHardCap) {
 
   const auto t0 = Clock::now();
   LogRotationState state;
-  EXPECT_FALSE(rotationDue(kLogRotationBytes - 1, state, t0));
-  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0));
+  EXPECT_FALSE(rotationDue(kRotationBytes - 1, state, t0));
+  EXPECT_TRUE(rotationDue(kRotationBytes, state, t0));
   noteRotation(state, false, t0);
-  EXPECT_FALSE(rotationDue(kLogRotationBytes, state, t0 + seconds(29))) << "waiting after the first failure";
-  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(30)));
+  EXPECT_FALSE(rotationDue(kRotationBytes, state, t0 + seconds(29))) << "waiting after the first failure";
+  EXPECT_TRUE(rotationDue(kRotationBytes, state, t0 + seconds(30)));
   noteRotation(state, false, t0 + seconds(30));
-  EXPECT_FALSE(rotationDue(kLogRotationBytes, state, t0 + seconds(89))) << "twice as long after the second";
-  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(90)));
+  EXPECT_FALSE(rotationDue(kRotationBytes, state, t0 + seconds(89))) << "twice as long after the second";
+  EXPECT_TRUE(rotationDue(kRotationBytes, state, t0 + seconds(90)));
   noteRotation(state, true, t0 + seconds(90));
-  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(90))) << "a success forgets the failures";
+  EXPECT_TRUE(rotationDue(kRotationBytes, state, t0 + seconds(90))) << "a success forgets the failures";
   noteRotation(state, false, t0 + seconds(100));
-  EXPECT_FALSE(rotationDue(kLogRotationBytes, state, t0 + seconds(129))) << "a new failure waits again";
-  EXPECT_TRUE(rotationDue(kLogRotationBytes, state, t0 + seconds(130))) << "30 s, as after a first failure";
+  EXPECT_FALSE(rotationDue(kRotationBytes, state, t0 + seconds(129))) << "a new failure waits again";
+  EXPECT_TRUE(rotationDue(kRotationBytes, state, t0 + seconds(130))) << "30 s, as after a first failure";
 
   EXPECT_TRUE(fitsUnderHardCap(0, 36));
-  EXPECT_TRUE(fitsUnderHardCap(kLogHardCapBytes - 36, 36));
-  EXPECT_FALSE(fitsUnderHardCap(kLogHardCapBytes - 35, 36));
-  EXPECT_FALSE(fitsUnderHardCap(kLogHardCapBytes + 1, 0));
-  EXPECT_GT(kLogHardCapBytes, kLogRotationBytes);
+  EXPECT_TRUE(fitsUnderHardCap(kHardCapBytes - 36, 36));
+  EXPECT_FALSE(fitsUnderHardCap(kHardCapBytes - 35, 36));
+  EXPECT_FALSE(fitsUnderHardCap(kHardCapBytes + 1, 0));
 }
 
 // Neither the move nor the cut works (on Windows: baglanti.log itself held by a viewer; on both
@@ -216,8 +221,7 @@ TEST(AppendLog, AFailedRotationWaitsAndTheLogStopsAtTheHardCap) {
   blocks.push_back(Block::LogHeld);
 #endif
   for (const Block block : blocks) {
-    for (const std::size_t logBytes :
-         {std::size_t{kLogRotationBytes}, std::size_t{kLogHardCapBytes - kLine + 1}}) {
+    for (const std::size_t logBytes : {std::size_t{kRotationBytes}, std::size_t{kHardCapBytes - kLine + 1}}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(block)) + " " + std::to_string(logBytes));
       ScratchFolder folder;
       const std::string log = connectionLogPath(folder.Path);
@@ -241,7 +245,7 @@ TEST(AppendLog, AFailedRotationWaitsAndTheLogStopsAtTheHardCap) {
       }
       auto text = readBytes(log);
       ASSERT_TRUE(text.has_value());
-      if (logBytes + kLine > kLogHardCapBytes) {
+      if (logBytes + kLine > kHardCapBytes) {
         EXPECT_TRUE(*text == before) << "the line past the hard cap is dropped";
         continue;
       }

@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 namespace {
-
-constexpr std::optional<Millis> kNever = std::nullopt;
 
 TEST(WatchSchedule, ProbesAndDiscoversOnlyAfterALossOrOverTheErrorPage) {
   struct Case {
@@ -18,47 +15,59 @@ TEST(WatchSchedule, ProbesAndDiscoversOnlyAfterALossOrOverTheErrorPage) {
     WatchPlan Plan;
   };
   const Millis s{1000};
-  // Lost, address known, nothing in flight, never sent: the base of most rows.
-  const auto lost = [&](auto change) {
-    WatchView view{true, false, false, true, false, false, kNever, kNever};
-    change(view);
-    return view;
-  };
-  const auto same = [](WatchView&) {};
+  // Fields left out are false, and a time left out means never sent.
   const Case cases[] = {
-      {"connected, waiter page in front", {false, false, false, true, false, false, kNever, kNever}, {false, false}},
-      {"connected long ago", {false, false, false, true, false, false, 60 * s, 60 * s}, {false, false}},
-      {"starting, the first search running", {false, true, false, true, false, false, kNever, kNever}, {false, false}},
-      {"lost, nothing sent yet", lost(same), {true, true}},
-      {"lost while a search runs", lost([](WatchView& v) { v.Searching = true; }), {false, false}},
-      {"lost without an address", lost([](WatchView& v) { v.HaveAddress = false; }), {false, true}},
-      {"probe in flight", lost([](WatchView& v) { v.ProbeInFlight = true; }), {false, true}},
-      {"discovery in flight", lost([](WatchView& v) { v.DiscoveryInFlight = true; }), {true, false}},
+      {"connected, waiter page in front", {.HaveAddress = true}, {}},
+      {"connected long ago", {.HaveAddress = true, .SinceProbe = 60 * s, .SinceDiscovery = 60 * s}, {}},
+      {"starting, the first search running", {.Searching = true, .HaveAddress = true}, {}},
+      {"lost, nothing sent yet", {.Lost = true, .HaveAddress = true}, {.Probe = true, .Discover = true}},
+      {"lost while a search runs", {.Lost = true, .Searching = true, .HaveAddress = true}, {}},
+      {"lost without an address", {.Lost = true}, {.Discover = true}},
+      {"probe in flight", {.Lost = true, .HaveAddress = true, .ProbeInFlight = true}, {.Discover = true}},
+      {"discovery in flight",
+       {.Lost = true, .HaveAddress = true, .DiscoveryInFlight = true},
+       {.Probe = true}},
       {"both in flight, long ago",
-       lost([&](WatchView& v) {
-         v.ProbeInFlight = v.DiscoveryInFlight = true;
-         v.SinceProbe = v.SinceDiscovery = 30 * s;
-       }),
-       {false, false}},
+       {.Lost = true,
+        .HaveAddress = true,
+        .ProbeInFlight = true,
+        .DiscoveryInFlight = true,
+        .SinceProbe = 30 * s,
+        .SinceDiscovery = 30 * s},
+       {}},
       // At most one of each per interval; due at the tick nearest the interval (500 ms ticks).
-      {"probe 1.5 s ago", lost([&](WatchView& v) { v.SinceProbe = Millis(1500); v.SinceDiscovery = 0 * s; }),
-       {false, false}},
-      {"probe a tick before 2 s, early", lost([&](WatchView& v) { v.SinceProbe = Millis(1740); v.SinceDiscovery = 0 * s; }),
-       {false, false}},
+      {"probe 1.5 s ago",
+       {.Lost = true, .HaveAddress = true, .SinceProbe = Millis(1500), .SinceDiscovery = 0 * s},
+       {}},
+      {"probe a tick before 2 s, early",
+       {.Lost = true, .HaveAddress = true, .SinceProbe = Millis(1740), .SinceDiscovery = 0 * s},
+       {}},
       {"probe 2 s ago, the tick a little early",
-       lost([&](WatchView& v) { v.SinceProbe = Millis(1990); v.SinceDiscovery = 0 * s; }), {true, false}},
-      {"probe 2 s ago", lost([&](WatchView& v) { v.SinceProbe = 2 * s; v.SinceDiscovery = 2 * s; }), {true, false}},
-      {"discovery 2.5 s ago", lost([&](WatchView& v) { v.SinceProbe = 0 * s; v.SinceDiscovery = Millis(2500); }),
-       {false, false}},
-      {"discovery 3 s ago", lost([&](WatchView& v) { v.SinceProbe = 0 * s; v.SinceDiscovery = 3 * s; }),
-       {false, true}},
+       {.Lost = true, .HaveAddress = true, .SinceProbe = Millis(1990), .SinceDiscovery = 0 * s},
+       {.Probe = true}},
+      {"probe 2 s ago",
+       {.Lost = true, .HaveAddress = true, .SinceProbe = 2 * s, .SinceDiscovery = 2 * s},
+       {.Probe = true}},
+      {"discovery 2.5 s ago",
+       {.Lost = true, .HaveAddress = true, .SinceProbe = 0 * s, .SinceDiscovery = Millis(2500)},
+       {}},
+      {"discovery 3 s ago",
+       {.Lost = true, .HaveAddress = true, .SinceProbe = 0 * s, .SinceDiscovery = 3 * s},
+       {.Discover = true}},
       // The error page of the opened address: probed whatever the state, never discovered.
-      {"connected, error page in front", {false, false, true, true, false, false, kNever, kNever}, {true, false}},
-      {"connected, error page, probe 1 s ago", {false, false, true, true, false, false, 1 * s, kNever}, {false, false}},
-      {"connected, error page, probe in flight", {false, false, true, true, true, false, 9 * s, kNever}, {false, false}},
-      {"error page while a search runs", {false, true, true, true, false, false, kNever, kNever}, {true, false}},
-      {"lost, error page, search running", lost([](WatchView& v) { v.Searching = v.ErrorPageInFront = true; }),
-       {true, false}},
+      {"connected, error page in front", {.ErrorPageInFront = true, .HaveAddress = true}, {.Probe = true}},
+      {"connected, error page, probe 1 s ago",
+       {.ErrorPageInFront = true, .HaveAddress = true, .SinceProbe = 1 * s},
+       {}},
+      {"connected, error page, probe in flight",
+       {.ErrorPageInFront = true, .HaveAddress = true, .ProbeInFlight = true, .SinceProbe = 9 * s},
+       {}},
+      {"error page while a search runs",
+       {.Searching = true, .ErrorPageInFront = true, .HaveAddress = true},
+       {.Probe = true}},
+      {"lost, error page, search running",
+       {.Lost = true, .Searching = true, .ErrorPageInFront = true, .HaveAddress = true},
+       {.Probe = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

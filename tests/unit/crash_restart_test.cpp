@@ -1,7 +1,7 @@
 // After a crash: when the program starts itself again (a table of start, crash and earlier restart
 // times), the history handed to the new instance, the dump names and which old dumps go, and the log
 // lines the crashed process writes without the heap.
-#include "connection/crash_restart.h"
+#include "crash/crash_restart.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "connection/connection_log.h"
-#include "connection/crash_dumps.h"
-#include "connection/crash_log.h"
+#include "crash/crash_dumps.h"
+#include "crash/crash_log.h"
 #include "test_helpers.h"
 
 namespace {

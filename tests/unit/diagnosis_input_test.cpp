@@ -51,8 +51,8 @@ TEST(DiagnosisInput, AssembledFromTheGatheredFacts) {
   // The search's deadline cut the sweep: fewer probes came back than there were targets.
   GatheredFacts cut = onLan();
   cut.SweepStartMs = 9000;
-  cut.Sweep = {{"192.168.1.10", ProbeOutcome{false, ProbeFailure::Cancelled}},
-               {"192.168.1.9", ProbeOutcome{false, ProbeFailure::Refused}}};
+  cut.Sweep = {{"192.168.1.9", ProbeOutcome{false, ProbeFailure::Refused}},
+               {"192.168.1.10", ProbeOutcome{false, ProbeFailure::Cancelled}}};
 
   // The record's address is in none of this PC's networks: a new modem gave another subnet.
   GatheredFacts offNetwork = onLan();

@@ -65,7 +65,14 @@ DoctorReport busyReport() {
   in.DuplicateAddresses = {"192.168.1.50"};
   in.Networks = {LocalNetwork{{192, 168, 1, 50}, {255, 255, 255, 0}}};
   in.RememberedIP = "192.168.1.20";
-  in.Progress = {4, 4, 0, 600, 100, 9800, 10500, 1};
+  in.Progress = {.Targets = 4,
+                 .Probed = 4,
+                 .Cancelled = 0,
+                 .RememberedMs = 600,
+                 .NameMs = 100,
+                 .SweepMs = 9800,
+                 .TotalMs = 10500,
+                 .Adapters = 1};
   for (const ProbeClass probeClass : kProbeClasses) r.Counts[probeClass] = 0;
   r.Counts[ProbeClass::Refused] = 2;
   r.Counts[ProbeClass::NoAnswer] = 1;

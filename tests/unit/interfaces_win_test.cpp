@@ -33,7 +33,7 @@ TEST(AddressStateOf, OnlyAPreferredAddressIsSearchedFrom) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(addressStateOf(c.Dad), c.State);
     const ScanTargets targets =
-        scanTargetsFrom({up({inState(addressStateOf(c.Dad), net("192.168.1.50/24"))})});
+        networkIPsFrom({up({inState(addressStateOf(c.Dad), net("192.168.1.50/24"))})});
     EXPECT_EQ(targets.hosts.empty(), c.Dad != IpDadStatePreferred) << targets.hosts.size() << " hosts";
   }
 }

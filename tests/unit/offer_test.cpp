@@ -47,7 +47,5 @@ TEST(Offer, AcceptsOnlyExactThreeFieldOffersFromPrivateSenders) {
   }
 }
 
-TEST(Offer, DiscoveryDatagramIsTheTwentyAsciiBytes) {
-  EXPECT_EQ(kDiscoverDatagram.size(), 20u);
-  EXPECT_EQ(std::string(kDiscoverDatagram), "ZENTAROK_DISCOVER_V1");
-}
+// The discovery datagram is the twenty ASCII bytes, without a terminating zero.
+static_assert(kDiscoverDatagram == std::string_view("ZENTAROK_DISCOVER_V1", 20));

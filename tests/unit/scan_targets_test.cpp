@@ -96,7 +96,7 @@ TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
        {kAll, "192.168.1.255"}},
   };
   for (const auto& c : cases) {
-    ScanTargets targets = scanTargetsFrom(c.Interfaces);
+    ScanTargets targets = networkIPsFrom(c.Interfaces);
     EXPECT_EQ(targets.hosts, c.Hosts) << c.Name;
     EXPECT_EQ(targets.broadcasts, c.Broadcasts) << c.Name;
   }
@@ -104,7 +104,7 @@ TEST(ScanTargetsFrom, CoversEachInterfaceSituation) {
 
 // Inside one network the sweep goes in the documented text order: .10 before .2.
 TEST(ScanTargetsFrom, SortsHostsByTextNotByNumber) {
-  ScanTargets targets = scanTargetsFrom({up({net("192.168.1.50/24")})});
+  ScanTargets targets = networkIPsFrom({up({net("192.168.1.50/24")})});
   ASSERT_EQ(targets.hosts.size(), 253u);
   const std::vector<std::string> head(targets.hosts.begin(), targets.hosts.begin() + 5);
   EXPECT_EQ(head, (std::vector<std::string>{"192.168.1.1", "192.168.1.10", "192.168.1.100", "192.168.1.101",
@@ -145,7 +145,7 @@ TEST(ScanTargetsFrom, SweepsTheGatewaysNetworkFirst) {
   for (const auto& c : cases) {
     std::vector<std::string> expected;
     for (const auto& rank : c.Ranks) expected.insert(expected.end(), rank.begin(), rank.end());
-    EXPECT_EQ(scanTargetsFrom(c.Interfaces).hosts, expected) << c.Name;
+    EXPECT_EQ(networkIPsFrom(c.Interfaces).hosts, expected) << c.Name;
   }
 }
 

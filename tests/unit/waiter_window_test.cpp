@@ -1,14 +1,14 @@
 // Which windows are the browser's and what they are to us; the overlay's title rule: upper-cased
 // (neutral simple mapping) title containing "VELMOR RESTORAN"; the error page's title; and the
 // overlay's place on a monitor.
-#include "connection/waiter_window.h"
+#include "window_rules/waiter_window.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "connection/overlay_place.h"
+#include "window_rules/overlay_place.h"
 
 // Found by argument-dependent lookup, next to ScreenPoint.
 void PrintTo(const ScreenPoint& point, std::ostream* out) {

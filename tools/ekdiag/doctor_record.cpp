@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <system_error>
 #include <sstream>
+#include <system_error>
 
-#include "connection/crash_dumps.h"
 #include "connection/data_folder.h"
 #include "connection/pairing_record.h"
+#include "crash/crash_dumps.h"
 #include "os/files.h"
 
 RecordFile readJsonRecord(const std::string& dataFolder) {

@@ -137,7 +137,7 @@ DoctorReport collectDiagnosis(const std::string& dataFolder, const std::string& 
   facts.Interfaces = listInterfaces();
   report.Adapters = pcAdapters(facts.Interfaces);
   report.Addresses = pcAddresses(facts.Interfaces);
-  report.Targets = scanTargetsFrom(facts.Interfaces);
+  report.Targets = networkIPsFrom(facts.Interfaces);
   facts.Targets = report.Targets.hosts.size();
 
   report.DataFolder = dataFolder;

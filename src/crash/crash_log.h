@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "connection/crash_restart.h"
+#include "crash/crash_restart.h"
 #include "os/fixed_text.h"
 
 using CrashLogLine = FixedText<192>;

@@ -1,5 +1,5 @@
 // The restart bounds after a crash, and the history text a crashed instance hands to the next one.
-#include "connection/crash_restart.h"
+#include "crash/crash_restart.h"
 
 #include <charconv>
 #include <cstdint>

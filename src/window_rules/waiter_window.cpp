@@ -1,6 +1,6 @@
 // Telling the browser's windows from every other program's, and upper-casing a window title just
 // far enough to look for the waiter page's marker in it.
-#include "connection/waiter_window.h"
+#include "window_rules/waiter_window.h"
 
 #include <optional>
 #include <string>

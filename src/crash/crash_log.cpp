@@ -1,5 +1,5 @@
 // The crash's log lines, written into fixed buffers.
-#include "connection/crash_log.h"
+#include "crash/crash_log.h"
 
 #include "connection/log_stamp.h"
 

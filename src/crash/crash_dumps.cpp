@@ -1,5 +1,5 @@
 // Crash dump names and the rule that keeps only the newest few.
-#include "connection/crash_dumps.h"
+#include "crash/crash_dumps.h"
 
 #include <algorithm>
 #include <cstdint>

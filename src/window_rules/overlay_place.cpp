@@ -1,5 +1,5 @@
 // The overlay's place on a monitor's work area.
-#include "connection/overlay_place.h"
+#include "window_rules/overlay_place.h"
 
 #include <algorithm>
 
