@@ -27,6 +27,10 @@ lab_sim_start off21 "$LAB_DIR/off21.log" --name KASA
 lab_host starting22 192.168.1.22/24
 lab_sim_start starting22 "$LAB_DIR/starting22.log" --name KASA --no-udp --status 503
 lab_link_down starting22
+# A backup PC cloned from the register: it announces KASA too and serves the waiter page.
+lab_host twin23 192.168.1.23/24
+lab_sim_start twin23 "$LAB_DIR/twin23.log" --name KASA
+lab_link_down twin23
 
 # fresh_start BUILD [NAME ADDRESS]: the client as a PC that has not talked to anyone yet: no neighbour
 # entries, no record (or this one).
@@ -75,7 +79,7 @@ scenarios() {
   slow_name_server on
   fresh_start "$b" KASA ""
   doctor_check "$b" "cut short" 1 "$json" -- verdict/code is search-cut-short progress/targets eq 506 \
-    progress/probed lt 506 progress/nameMs gt 5000 \
+    progress/probed lt 506 progress/nameMs gt 5000 verdict/findings/*/code has name-service-silent \
     'thisPC/adapters/[name='"$LAB_SECOND_ADAPTER"']/gateways' eq '[]' --text "Arama yarıda kaldı"
   slow_name_server off
   lab_link_up fw20
@@ -92,6 +96,18 @@ scenarios() {
     --text "HTTP 503" "192.168.0.0/23 (taranan: yalnızca 192.168.1.0/24)"
   client_prefix 24
   lab_link_down starting22
+  lab_link_up fw20
+
+  # ---- The remembered register answers, and a second machine announces its name ------------------
+  lab_link_down fw20
+  lab_link_up off21
+  lab_link_up twin23
+  fresh_start "$b" KASA 192.168.1.21
+  doctor_check "$b" "second machine under the remembered name" 1 "$json" -- \
+    'verdict/findings/[code=name-twin]/hosts' eq '["192.168.1.23"]' \
+    'verdict/findings/[code=name-twin]/others' eq '["192.168.1.21"]'
+  lab_link_down off21
+  lab_link_down twin23
   lab_link_up fw20
 
   # ---- The remembered address lies outside every subnet of this PC --------------------------------
