@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lab test of `ekdiag doctor` on a network as restaurants have it, Linux build and Windows build under
 # Wine: a router at .1 that refuses TCP 8787, a firewalled register, Wi-Fi client isolation, a register
-# switched off a moment ago, a second empty adapter with a slow name server, a register remembered in
+# switched off a moment ago, a second empty adapter with a silent name server, a second machine under
+# the register's name, a register remembered in
 # another subnet, a register starting up (503) on a /23 network. Each checks the verdict code and
 # which machine it names; this PC's adapters are checked by name, kind and gateway. Prints the doctor's time beside `ekdiag find` on the router lab.
 set -euo pipefail
@@ -73,14 +74,17 @@ scenarios() {
   doctor_check "$b" "register switched off" 1 "$json" -- $(switched_off_conditions "$b")
   lab_link_up fw20
 
-  # ---- A second empty adapter and a slow name server cut the sweep short --------------------------
+  # ---- A second empty adapter and a name server that never answers ---------------------------------
+  # The name's lookup ends at its 2 s share, so both /24s are still swept in full; the silent name
+  # service is said as a finding of its own.
   lab_adapter_once client 10.77.5.10/24
   lab_link_down fw20
   slow_name_server on
   fresh_start "$b" KASA ""
-  doctor_check "$b" "cut short" 1 "$json" -- verdict/code is search-cut-short progress/targets eq 506 \
-    progress/probed lt 506 progress/nameMs gt 5000 verdict/findings/*/code has name-service-silent \
-    'thisPC/adapters/[name='"$LAB_SECOND_ADAPTER"']/gateways' eq '[]' --text "Arama yarıda kaldı"
+  doctor_check "$b" "silent name service" 1 "$json" -- verdict/code is only-gateway-alive \
+    verdict/findings/*/code eq '["only-gateway-alive","name-service-silent"]' progress/targets eq 506 \
+    progress/probed eq 506 progress/nameMs ge 1900 progress/nameMs lt 2600 \
+    'thisPC/adapters/[name='"$LAB_SECOND_ADAPTER"']/gateways' eq '[]' --text "Modemin ad hizmeti (DNS) cevap vermiyor"
   slow_name_server off
   lab_link_up fw20
 
@@ -103,9 +107,11 @@ scenarios() {
   lab_link_up off21
   lab_link_up twin23
   fresh_start "$b" KASA 192.168.1.21
-  doctor_check "$b" "second machine under the remembered name" 1 "$json" -- \
+  # Connected by the record (exit 0), and still the doctor listens for offers and names the twin.
+  doctor_check "$b" "second machine under the remembered name" 0 "$json" -- verdict/code is connected-by-record \
     'verdict/findings/[code=name-twin]/hosts' eq '["192.168.1.23"]' \
-    'verdict/findings/[code=name-twin]/others' eq '["192.168.1.21"]'
+    'verdict/findings/[code=name-twin]/others' eq '["192.168.1.21"]' \
+    --text "başka bir makineden de duyuruluyor: 192.168.1.23"
   lab_link_down off21
   lab_link_down twin23
   lab_link_up fw20
