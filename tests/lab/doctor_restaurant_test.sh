@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lab test of `ekdiag doctor` on a network as restaurants have it, Linux build and Windows build under
 # Wine: a router at .1 that refuses TCP 8787, a firewalled register, Wi-Fi client isolation, a register
-# switched off a moment ago, a second empty adapter with a slow name server, a register remembered in
+# switched off a moment ago, a second empty adapter with a silent name server, a second machine under
+# the register's name, a register remembered in
 # another subnet, a register starting up (503) on a /23 network. Each checks the verdict code and
 # which machine it names; this PC's adapters are checked by name, kind and gateway. Prints the doctor's time beside `ekdiag find` on the router lab.
 set -euo pipefail
@@ -27,6 +28,10 @@ lab_sim_start off21 "$LAB_DIR/off21.log" --name KASA
 lab_host starting22 192.168.1.22/24
 lab_sim_start starting22 "$LAB_DIR/starting22.log" --name KASA --no-udp --status 503
 lab_link_down starting22
+# A backup PC cloned from the register: it announces KASA too and serves the waiter page.
+lab_host twin23 192.168.1.23/24
+lab_sim_start twin23 "$LAB_DIR/twin23.log" --name KASA
+lab_link_down twin23
 
 # fresh_start BUILD [NAME ADDRESS]: the client as a PC that has not talked to anyone yet: no neighbour
 # entries, no record (or this one).
@@ -69,14 +74,17 @@ scenarios() {
   doctor_check "$b" "register switched off" 1 "$json" -- $(switched_off_conditions "$b")
   lab_link_up fw20
 
-  # ---- A second empty adapter and a slow name server cut the sweep short --------------------------
+  # ---- A second empty adapter and a name server that never answers ---------------------------------
+  # The name's lookup ends at its 2 s share, so both /24s are still swept in full; the silent name
+  # service is said as a finding of its own.
   lab_adapter_once client 10.77.5.10/24
   lab_link_down fw20
   slow_name_server on
   fresh_start "$b" KASA ""
-  doctor_check "$b" "cut short" 1 "$json" -- verdict/code is search-cut-short progress/targets eq 506 \
-    progress/probed lt 506 progress/nameMs gt 5000 \
-    'thisPC/adapters/[name='"$LAB_SECOND_ADAPTER"']/gateways' eq '[]' --text "Arama yarıda kaldı"
+  doctor_check "$b" "silent name service" 1 "$json" -- verdict/code is only-gateway-alive \
+    verdict/findings/*/code eq '["only-gateway-alive","name-service-silent"]' progress/targets eq 506 \
+    progress/probed eq 506 progress/nameMs ge 1900 progress/nameMs lt 2600 \
+    'thisPC/adapters/[name='"$LAB_SECOND_ADAPTER"']/gateways' eq '[]' --text "Modemin ad hizmeti (DNS) cevap vermiyor"
   slow_name_server off
   lab_link_up fw20
 
@@ -92,6 +100,20 @@ scenarios() {
     --text "HTTP 503" "192.168.0.0/23 (taranan: yalnızca 192.168.1.0/24)"
   client_prefix 24
   lab_link_down starting22
+  lab_link_up fw20
+
+  # ---- The remembered register answers, and a second machine announces its name ------------------
+  lab_link_down fw20
+  lab_link_up off21
+  lab_link_up twin23
+  fresh_start "$b" KASA 192.168.1.21
+  # Connected by the record (exit 0), and still the doctor listens for offers and names the twin.
+  doctor_check "$b" "second machine under the remembered name" 0 "$json" -- verdict/code is connected-by-record \
+    'verdict/findings/[code=name-twin]/hosts' eq '["192.168.1.23"]' \
+    'verdict/findings/[code=name-twin]/others' eq '["192.168.1.21"]' \
+    --text "başka bir makineden de duyuruluyor: 192.168.1.23"
+  lab_link_down off21
+  lab_link_down twin23
   lab_link_up fw20
 
   # ---- The remembered address lies outside every subnet of this PC --------------------------------

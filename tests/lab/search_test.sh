@@ -10,6 +10,7 @@ lab_init
 lab_host client 192.168.1.50/24
 lab_host reg20 192.168.1.20/24
 lab_host reg3 192.168.1.3/24
+lab_host reg21 192.168.1.21/24
 lab_host reg30 192.168.1.30/24
 lab_host cgnat 100.64.1.5/24
 # Another subnet on the same wire: only the all-ones broadcast reaches it from the client.
@@ -18,7 +19,9 @@ lab_host other 10.9.0.7/24
 # out the 550 ms connect limit, as for a spoofed sender.
 lab_host flood 192.168.1.101/24 192.168.1.102/24 192.168.1.103/24 192.168.1.104/24 192.168.1.105/24 \
   192.168.1.106/24 192.168.1.107/24 192.168.1.108/24
-lab_exec flood nft 'add table inet lab; add chain inet lab input { type filter hook input priority 0; }; add rule inet lab input tcp dport 8787 drop'
+# They also hold the name server that a modem with its internet line down is: it takes every query
+# and never answers (UDP 53 dropped, not refused, so each try waits out its whole time).
+lab_exec flood nft 'add table inet lab; add chain inet lab input { type filter hook input priority 0; }; add rule inet lab input tcp dport 8787 drop; add rule inet lab input udp dport 53 drop'
 lab_hosts_entry client "192.168.1.30 KASA.local"
 # The LAN's router at .1, the 192.168.1.x hosts' default route: the all-ones broadcast still leaves the
 # client, and the register in the other subnet is probed through the router.
@@ -67,6 +70,35 @@ scenarios() {
   lab_sims_stop
   expect_json "$b lower-case announcement selected by name" "$out" \
     selected eq '{"machineName":"kasa","ip":"192.168.1.3"}' message is "$T_MSG_PAIRED_FOUND"
+
+  # The modem's name service swallows the queries while the register has moved to .20 and its offers
+  # are blocked: the name's lookup gets its short share, and the sweep still finds the register in time.
+  lab_sim_start reg20 "$LAB_DIR/hanging-dns.$b.log" --name KASA --no-udp
+  silent_name_server on
+  out=$(lab_ekdiag "$b" client find --name KASA --ip 192.168.1.99)
+  silent_name_server off
+  lab_sims_stop
+  expect_json "$b hanging name service, register moved, offers blocked" "$out" \
+    selected/ip is 192.168.1.20 message is "$T_MSG_SINGLE_FOUND" elapsedMs lt 9500
+
+  # Restarted, the register lets its first connection go unanswered and its offers are blocked: the
+  # remembered address is tried a second time within the search, and the name stays KASA.
+  log=$LAB_DIR/silent-first.$b.log
+  lab_sim_start reg20 "$log" --name KASA --no-udp --silent-first 1
+  out=$(lab_ekdiag "$b" client find --name KASA --ip 192.168.1.20)
+  lab_sims_stop
+  expect_json "$b first probe unanswered, offers blocked" "$out" \
+    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' message is "$T_MSG_REMEMBERED_ADDRESS"
+
+  # Two machines announce KASA (a backup PC cloned from the register) and the remembered address is
+  # gone: the first in text order is taken, and both are named.
+  lab_sim_start reg20 "$LAB_DIR/twin20.$b.log" --name KASA
+  lab_sim_start reg21 "$LAB_DIR/twin21.$b.log" --name KASA
+  out=$(lab_ekdiag "$b" client find --name KASA --ip 192.168.1.99)
+  lab_sims_stop
+  expect_json "$b two machines announce the remembered name" "$out" \
+    selected eq '{"machineName":"KASA","ip":"192.168.1.20"}' namesakes eq '["192.168.1.20","192.168.1.21"]' \
+    message is "$T_MSG_PAIRED_FOUND"
 
   # A remembered address in the IPv4-mapped form is never returned: it is passed over, the sweep
   # finds the register, and only the canonical text comes back (and is remembered from then on).
@@ -124,6 +156,18 @@ scenarios() {
   out=$(lab_ekdiag "$b" client find --name "")
   # 253 probes that each end at the 550 ms connect limit, 48 at a time: about 3.3 s.
   expect_json "$b empty /24" "$out" found eq '[]' message is "$T_MSG_NONE_FOUND" elapsedMs ge 3000 elapsedMs lt 5000
+}
+
+# silent_name_server on|off: the client's resolver asks the flood host's name server, which never
+# answers, with five seconds per try and two tries; off restores the lab's fast failure.
+silent_name_server() {
+  local conf
+  conf="/etc/netns/$(lab_ns client)/resolv.conf"
+  if [ "$1" = on ]; then
+    printf 'nameserver 192.168.1.101\noptions timeout:5 attempts:2\n' >"$conf"
+  else
+    printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$conf"
+  fi
 }
 
 for build in $(lab_builds); do scenarios "$build"; done

@@ -78,7 +78,8 @@ TEST(Selection, ChoosesByRememberedNameThenByCount) {
 }
 
 // Two machines under the remembered name (a cloned backup PC): the remembered address wins when it is
-// one of them, and every one of them is named; one match alone names none.
+// one of them, else the first in text order, and every one of them is named, in text order; one match
+// alone names none.
 TEST(Selection, NamesakesAreAllNamedAndTheRememberedAddressWins) {
   struct Case {
     const char* Label;
@@ -92,12 +93,12 @@ TEST(Selection, NamesakesAreAllNamedAndTheRememberedAddressWins) {
        {{"KASA", "192.168.1.9"}, {"KASA", "192.168.1.20"}},
        "192.168.1.20",
        "192.168.1.20",
-       {"192.168.1.9", "192.168.1.20"}},
+       {"192.168.1.20", "192.168.1.9"}},
       {"remembered address not among them",
        {{"KASA", "192.168.1.21"}, {"kasa", "192.168.1.9"}, {"", "192.168.1.20"}},
        "192.168.1.20",
-       "192.168.1.9",
-       {"192.168.1.9", "192.168.1.21"}},
+       "192.168.1.21",
+       {"192.168.1.21", "192.168.1.9"}},
       {"one match and another name",
        {{"KASA", "192.168.1.21"}, {"KASA2", "192.168.1.20"}},
        "192.168.1.20",

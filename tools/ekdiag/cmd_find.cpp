@@ -40,6 +40,8 @@ int runFind(const Args& args, const Say& say) {
   for (const auto& pair : result.Found) found.push_back(pairJson(pair));
   printJson({{"found", found},
              {"selected", pairJson(result.Selected)},
+             // Every verified register announcing the remembered name, when more than one does.
+             {"namesakes", result.Namesakes},
              {"message", result.Message},
              {"elapsedMs", elapsed}});
   if (result.Selected.IP.empty()) {
