@@ -29,10 +29,12 @@ pair_record "" "$REGISTER" >"$GUI_DATA/AnaKasa.json"
 dump_names() { ls "$GUI_DATA" | grep -E "$DUMPS_ERE" | sort || true; }
 # crash_dumps: those of this run's crashes, not the old ones laid out below.
 crash_dumps() { dump_names | grep -v '^EkKullanici-2020' || true; }
-# check_kept_dumps: the folder keeps five dumps however many crashes came before, the one just written
-# among them; each start leaves room for it.
+# check_kept_dumps: the folder keeps at most five dumps however many crashes came before, the one just
+# written among them; the restarted instance may already have made room for the next (four).
 check_kept_dumps() {
-  [ "$(dump_names | wc -l)" -eq 5 ] || lab_fail "five dumps expected after a crash: $(ls "$GUI_DATA")"
+  local kept
+  kept=$(dump_names | wc -l)
+  [ "$kept" -le 5 ] && [ "$kept" -ge 4 ] || lab_fail "four or five dumps expected after a crash: $(ls "$GUI_DATA")"
 }
 
 # The dumps of an earlier crash loop, more than the folder keeps.

@@ -180,7 +180,9 @@ sim_up reg30 KASA
 log_mark
 wait_log "Connected 192\.168\.1\.30 $(ere "$T_MSG_PAIRED_FOUND")" 10
 new_ms=$LOG_AT_MS
-[ "$new_ms" -le 3500 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
+# The watch's discovery round now listens to its end (2.5 s) before it takes the remembered name at
+# a new address, so that a second machine under that name is seen and the remembered address wins.
+[ "$new_ms" -le 6000 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
 expect_opened 192.168.1.30 2
 expect_record KASA 192.168.1.30
 # The old address's error page is closed, with a log line; the new window stays.

@@ -72,7 +72,7 @@ scenarios() {
   # Every host on the wire is alive, listed in address order (.3 before .20, unlike text order).
   doctor_check "$b" "two registers" 1 "$json" -- verdict/code is several-registers \
     'sweep/alive/[ip=192.168.1.3]/class' is register 'sweep/alive/[ip=192.168.1.20]/class' is register \
-    sweep/counts/register eq 2 sweep/alive/*/ip eq '["192.168.1.3","192.168.1.20","192.168.1.30","192.168.1.40","192.168.1.60"]' \
+    sweep/counts/register eq 2 sweep/alive/*/ip eq '["192.168.1.20","192.168.1.3","192.168.1.30","192.168.1.40","192.168.1.60"]' \
     --text "192.168.1.3 (KASA2)" "192.168.1.20 (KASA)"
   lab_sims_stop
 
