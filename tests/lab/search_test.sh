@@ -154,8 +154,9 @@ scenarios() {
     ok eq false reason is "connect timed out" elapsedMs ge 540 elapsedMs lt 700
 
   out=$(lab_ekdiag "$b" client find --name "")
-  # 253 probes that each end at the 550 ms connect limit, 48 at a time: about 3.3 s.
-  expect_json "$b empty /24" "$out" found eq '[]' message is "$T_MSG_NONE_FOUND" elapsedMs ge 3000 elapsedMs lt 5000
+  # 253 probes that each end at the 550 ms connect limit, 48 at a time: about 3.3 s, after the
+  # remembered address's own try with a known address's 1.5 s to connect (5.1 s seen under TSan).
+  expect_json "$b empty /24" "$out" found eq '[]' message is "$T_MSG_NONE_FOUND" elapsedMs ge 3000 elapsedMs lt 6500
 }
 
 # silent_name_server on|off: the client's resolver asks the flood host's name server, which never
