@@ -10,9 +10,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "connection/controller_watch.h"
 #include "discovery/discovery.h"
+#include "discovery/probe.h"
 #include "os/context.h"
 
 // One finished search or typed check, with the warning text that belongs to it (a failed typed
@@ -74,10 +76,21 @@ struct ControllerPort {
   std::function<ScanResult(const Context&, const std::string& savedName, const std::string& savedIP)>
       FindMain;
   std::function<bool(const Context&, const std::string& address, int port)> VerifyPC;
-  // Sends the discovery datagram where the search sends its broadcasts and hands each offer, not yet
-  // verified, to `offer` as it comes, until the listening is over or the context ends. Background
-  // tasks only; must be filled like the two above.
-  std::function<void(const Context&, const std::function<void(const Pair&)>& offer)> Discover;
+  // One probe of an offer's sender with the given limits, and how it went: probeRegister in the
+  // program. The watch's discovery round needs the outcome, not a yes or no: a sender whose
+  // connection failed before any response keeps its repeats' chance, one that served a wrong page
+  // does not. Background tasks only; must be filled like the two above.
+  std::function<ProbeOutcome(const Context&, const std::string& address, int port, const ProbeLimits& limits)>
+      ProbeRegister;
+  // The broadcast addresses the search sends its discovery datagram to: where the watch's discovery
+  // round sends it. Background tasks only; must be filled.
+  std::function<std::vector<std::string>()> Broadcasts;
+  // Sends the discovery datagram to `broadcasts` and hands each offer, not yet verified, to `offer`
+  // as it comes, until the listening is over or the context ends. Background tasks only; must be
+  // filled like the others.
+  std::function<void(const Context&, const std::vector<std::string>& broadcasts,
+                     const std::function<void(const Pair&)>& offer)>
+      Discover;
   // Presses reload in the window reported in front at this tick, if it is the browser's error page of
   // `address`; true when the key was sent. UI thread, from watchRegister.
   std::function<bool(const std::string& address)> ReloadErrorPage;

@@ -4,14 +4,16 @@
 
 #include <chrono>
 #include <functional>
-#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "connection/connection_log.h"
 #include "connection/controller.h"
 #include "connection/controller_calls.h"
 #include "connection/time_limits.h"
+#include "discovery/offer_gate.h"
+#include "discovery/probe.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"
 #include "window_rules/waiter_window.h"
@@ -56,31 +58,56 @@ void probeWatchedAddress(Controller& controller, const ProbeJob& job, const Cont
   if (ok && job.ForLoss) deliver(controller, scanResultOf(ScanOutcome::RememberedAddress, job.Saved, {job.Saved}));
 }
 
-// One discovery round. Every offer is only a claim until its sender serves the waiter page, as in
-// the search; each sender is probed once a round. The round's verified registers are chosen from at
-// its end by the search's own rule (selectRegister: the remembered name, the remembered address
-// first among several under it, else the only one), so several registers still connect none and a
-// second machine under the remembered name never wins over the remembered address by answering
-// first. Only the remembered name at the remembered address ends the round at once: nothing could
-// be chosen over it.
+// One probe of an offer's sender through the port, cut short when the round ends.
+ProbeOutcome probeOffer(const ControllerPort& port, const Context& round, const Pair& offer, const Pair& saved) {
+  if (!port.ProbeRegister) missingPortSlot("ProbeRegister");
+  return port.ProbeRegister(round, offer.IP, kRegisterHttpPort, offerProbeLimits(offer.IP, saved.IP));
+}
+
+// One discovery round. Every offer is only a claim until its sender serves the waiter page, and which
+// offers are probed, with what limits, is the search's own rule (offer_gate.h); the datagram goes to
+// the broadcast addresses alone, so a sender's share is one offer per broadcast address. The round
+// has no queue of its own: a first offer is probed as it arrives, and the repeats the gate keeps are
+// probed once the listening is over, when no first offer can come any more. The round's verified
+// registers are chosen from at its end by the search's own rule (selectRegister: the remembered
+// name, the remembered address first among several under it, else the only one), so several
+// registers still connect none and a second machine under the remembered name never wins over the
+// remembered address by answering first. Only the remembered name at the remembered address ends the
+// round at once: nothing could be chosen over it.
 void runDiscovery(Controller& controller, const Pair& saved, const Context& parent) {
   ControllerPort& port = controller.Port;
   if (!port.Discover) missingPortSlot("Discover");
-  const Context listening = withTimeout(parent, kListenWindow);
+  if (!port.Broadcasts) missingPortSlot("Broadcasts");
+  const std::vector<std::string> broadcasts = port.Broadcasts();
+  OfferGate offers{broadcasts.size()};
+  const Context round = withTimeout(parent, kWatchRoundLimit);
+  const Context listening = withTimeout(round, kListenWindow);
   MergeTable verified;
-  std::set<std::string> tried;
   bool settled = false;
-  port.Discover(listening, [&](const Pair& offer) {
-    if (settled || done(listening) || !tried.insert(offer.IP).second) return;
-    if (!answersWithin(port, parent, offer.IP, kRecheckTimeout)) return;
+  const auto verify = [&](const Pair& offer) {
+    const ProbeOutcome outcome = probeOffer(port, round, offer, saved);
+    if (!outcome.Ok) {
+      offers.failed(offer.IP, outcome);
+      return;
+    }
     mergeFinding(verified, offer);
     if (!saved.Name.empty() && offer.IP == saved.IP && sameNameIgnoringCase(offer.Name, saved.Name)) {
       deliver(controller, selectRegister(verified, saved.Name, saved.IP));
       settled = true;
       cancel(listening);
     }
+  };
+  port.Discover(listening, broadcasts, [&](const Pair& offer) {
+    if (settled || done(listening)) return;
+    if (offers.admit(offer) == OfferGate::Turn::Now) verify(offer);
   });
   cancel(listening);
+  while (!settled && !done(round)) {
+    const auto repeat = offers.nextDeferred();
+    if (!repeat) break;
+    verify(*repeat);
+  }
+  cancel(round);
   if (!settled && !verified.empty()) {
     const ScanResult chosen = selectRegister(verified, saved.Name, saved.IP);
     if (!chosen.Selected.IP.empty()) deliver(controller, chosen);

@@ -4,12 +4,18 @@
 
 #include <optional>
 
+#include "discovery/probe.h"
+#include "discovery/udp_find.h"
 #include "os/context.h"
 
 // A lost register is probed at its last address every 2 s and looked for by discovery every 3 s,
 // so that it is connected again within seconds of answering instead of at the next 15 s tick.
 inline constexpr Millis kWatchProbeInterval{2000};
 inline constexpr Millis kWatchDiscoveryInterval{3000};
+// A discovery round's probes end with its listening window and one known-address probe's time after
+// it (6 s in all), so that a sender's repeats, probed once the listening is over, cannot hold the
+// next round back for long.
+inline constexpr Millis kWatchRoundLimit = kListenWindow + kKnownAddressProbeLimits.Overall;
 // The watch is driven by the overlay timer. An action is due at the tick nearest its interval:
 // ticks are never exact, and a tick a few milliseconds early must not push a probe a whole tick late.
 inline constexpr Millis kWatchTick{500};

@@ -5,16 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 
 #include "discovery/address.h"
 #include "discovery/offer.h"
+#include "discovery/offer_gate.h"
 #include "discovery/probe.h"
-#include "discovery/probe_class.h"
 #include "discovery/scan_targets.h"
 #include "discovery/selection.h"
 #include "discovery/udp_find.h"
@@ -62,35 +59,7 @@ struct SweepUnwind {
   }
 };
 
-// Which offers are probed. Offers are probed one after another in findMain, so a sender must not
-// be able to spend the deadline on them. An honest register answers each discovery datagram that
-// reaches it once: one per broadcast address plus the one sent to its own address; offers beyond
-// that count are a flood and are dropped unprobed. A sender's first offer is probed at once; its
-// repeats wait on the deferred list until no first offer is waiting, so spoofed senders repeating
-// themselves cannot push a real register's offer past the deadline. A repeat is still worth its
-// probe after a failure before any response (a lost or reset connection, a first answer too slow):
-// a real register keeps its name then. A sender that answered with the wrong status or page is
-// not probed again.
-struct OfferGate {
-  enum class Turn { Now, Later, Never };
-  std::size_t PerSender;
-  std::map<std::string, std::size_t> Admitted{};
-  std::set<std::string> Refused{};
-
-  Turn admit(const std::string& sender) {
-    if (Refused.contains(sender)) return Turn::Never;
-    const auto count = ++Admitted[sender];
-    if (count > PerSender) return Turn::Never;
-    return count == 1 ? Turn::Now : Turn::Later;
-  }
-  // A deferred offer, when its turn comes: its sender may have been refused meanwhile.
-  bool stillWanted(const std::string& sender) const { return !Refused.contains(sender); }
-  void failed(const std::string& sender, const ProbeOutcome& outcome) {
-    if (!failedBeforeResponse(outcome)) Refused.insert(sender);
-  }
-};
-
-// An item to look at, and whether it is a repeat taken from the deferred list (already admitted).
+// An item to look at, and whether it is a repeat taken from the gate's list (already admitted).
 struct NextItem {
   Pair Item;
   bool Deferred = false;
@@ -98,13 +67,9 @@ struct NextItem {
 
 // Whatever waits in the results first, then a deferred repeat, and only when neither is there, a
 // wait for the results; nullopt once all are used up.
-std::optional<NextItem> nextItem(BoundedQueue<Pair>& results, std::deque<Pair>& deferred) {
+std::optional<NextItem> nextItem(BoundedQueue<Pair>& results, OfferGate& offers) {
   if (auto item = results.tryPop()) return NextItem{std::move(*item)};
-  if (!deferred.empty()) {
-    NextItem next{std::move(deferred.front()), true};
-    deferred.pop_front();
-    return next;
-  }
+  if (auto repeat = offers.nextDeferred()) return NextItem{std::move(*repeat), true};
   if (auto item = results.pop()) return NextItem{std::move(*item)};
   return std::nullopt;
 }
@@ -168,26 +133,20 @@ ScanResult sweep(const Context& context, const Pair& saved, const ScanTargets& t
   unwind.giveHold();  // findMain's own hold: from here the last producer closes the results
 
   MergeTable table;
+  // An honest register hears each broadcast and the datagram sent to its own address.
   OfferGate offers{targets.broadcasts.size() + 1};
-  std::deque<Pair> deferred;
-  while (auto next = nextItem(results, deferred)) {
+  while (auto next = nextItem(results, offers)) {
     const Pair& item = next->Item;
     if (item.IP.empty()) continue;
     // An offer is only a claim: its sender must serve the waiter page too. Repeated offers are
     // probed again, before the merge looks at them, as far as the gate lets them through.
     if (!item.Name.empty()) {
-      if (next->Deferred) {
-        if (!offers.stillWanted(item.IP)) continue;
-      } else {
+      if (!next->Deferred) {
         reportOffer(setup.Observer, item);
-        const auto turn = offers.admit(item.IP);
-        if (turn == OfferGate::Turn::Never) continue;
-        if (turn == OfferGate::Turn::Later) {
-          deferred.push_back(item);
-          continue;
-        }
+        if (offers.admit(item) != OfferGate::Turn::Now) continue;
       }
-      const auto outcome = probeObserved(search, item, setup.HttpPort, SearchStage::Offer, setup.Observer);
+      const auto outcome = probeObserved(search, item, setup.HttpPort, SearchStage::Offer,
+                                         offerProbeLimits(item.IP, saved.IP), setup.Observer);
       if (!outcome.Ok) {
         offers.failed(item.IP, outcome);
         continue;

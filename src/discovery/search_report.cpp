@@ -7,7 +7,12 @@ ProbeLimits probeLimitsFor(SearchStage stage) {
 
 ProbeOutcome probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
                            const SearchObserver& observer) {
-  const ProbeOutcome outcome = probeRegister(context, target.IP, port, probeLimitsFor(stage));
+  return probeObserved(context, target, port, stage, probeLimitsFor(stage), observer);
+}
+
+ProbeOutcome probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
+                           const ProbeLimits& limits, const SearchObserver& observer) {
+  const ProbeOutcome outcome = probeRegister(context, target.IP, port, limits);
   if (observer.Probed) observer.Probed(stage, target, outcome);
   return outcome;
 }

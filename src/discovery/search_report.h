@@ -30,6 +30,9 @@ ProbeLimits probeLimitsFor(SearchStage stage);
 // probeRegister with the stage's limits, handing the outcome to the observer when it has a Probed.
 ProbeOutcome probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
                            const SearchObserver& observer);
+// The same with limits of the caller's choosing (an offer's: offerProbeLimits, offer_gate.h).
+ProbeOutcome probeObserved(const Context& context, const Pair& target, int port, SearchStage stage,
+                           const ProbeLimits& limits, const SearchObserver& observer);
 
 // Hands a received offer to the observer when it has an Offered.
 void reportOffer(const SearchObserver& observer, const Pair& offer);

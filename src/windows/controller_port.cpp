@@ -1,12 +1,15 @@
-// ControllerPort filled with the program's window calls, detached threads, findMain and verifyPC.
+// ControllerPort filled with the program's window calls, detached threads, findMain, verifyPC and
+// the watch's offer probe and discovery.
 #include "windows/controller_port.h"
 
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "discovery/discover_offers.h"
+#include "discovery/probe.h"
 #include "discovery/scan_targets.h"
 #include "discovery/search.h"
 #include "windows/browser_windows.h"
@@ -46,11 +49,13 @@ void connectControllerPort(AppState& app) {
   port.VerifyPC = [](const Context& context, const std::string& address, int httpPort) {
     return verifyPC(context, address, httpPort);
   };
-  port.Discover = [](const Context& context, const std::function<void(const Pair&)>& offer) {
-    // The broadcasts the search sends to, and none of its host addresses: the watch repeats only
-    // the cheap half of the exchange.
-    discoverOffers(context, networkIPs().broadcasts, offer);
-  };
+  port.ProbeRegister = [](const Context& context, const std::string& address, int httpPort,
+                          const ProbeLimits& limits) { return probeRegister(context, address, httpPort, limits); };
+  // The broadcasts the search sends to, and none of its host addresses: the watch repeats only the
+  // cheap half of the exchange.
+  port.Broadcasts = [] { return networkIPs().broadcasts; };
+  port.Discover = [](const Context& context, const std::vector<std::string>& broadcasts,
+                     const std::function<void(const Pair&)>& offer) { discoverOffers(context, broadcasts, offer); };
   port.ReloadErrorPage = [](const std::string& address) { return reloadErrorPage(address); };
   port.CloseAppWindows = [](const std::string& address) { return closeAppWindows(address); };
 }

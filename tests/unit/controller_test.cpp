@@ -71,12 +71,13 @@ Event connectedTo(const std::string& address) {
 
 // One call of the search or probe stand-in, with the time its context had left when it began.
 struct NetworkCall {
-  std::string Kind;  // "find" or "verify"
+  std::string Kind;  // "find", "verify", "probe" (an offer's sender) or "discover"
   std::string Name;
   std::string Address;
   int Port = 0;
   Millis Budget{0};
   Context Used;
+  std::optional<ProbeLimits> Limits = std::nullopt;  // an offer's probe: the limits asked for
 };
 
 ScanResult selecting(const Pair& pair, const std::string& message) {
@@ -135,7 +136,14 @@ class ControllerTest : public ::testing::Test {
       recordCall({"verify", "", address, portNumber, budgetOf(context), context});
       return Answering(address);
     };
-    port.Discover = [this](const Context& context, const std::function<void(const Pair&)>& offer) {
+    port.ProbeRegister = [this](const Context& context, const std::string& address, int portNumber,
+                                const ProbeLimits& limits) {
+      recordCall({"probe", "", address, portNumber, budgetOf(context), context, limits});
+      return OfferProbe(address);
+    };
+    port.Broadcasts = [] { return std::vector<std::string>{"255.255.255.255", "192.168.1.255"}; };
+    port.Discover = [this](const Context& context, const std::vector<std::string>&,
+                           const std::function<void(const Pair&)>& offer) {
       recordCall({"discover", "", "", 0, budgetOf(context), context});
       for (const Pair& each : Offers) offer(each);
     };
@@ -314,9 +322,10 @@ class ControllerTest : public ::testing::Test {
   }
 
   // The kinds and addresses of the network calls since the last take, as "verify 192.168.1.20".
-  std::vector<std::string> callsMade() {
+  std::vector<std::string> callsMade() { return described(takeCalls()); }
+  static std::vector<std::string> described(const std::vector<NetworkCall>& calls) {
     std::vector<std::string> made;
-    for (const NetworkCall& call : takeCalls()) made.push_back(call.Kind + (call.Address.empty() ? "" : " " + call.Address));
+    for (const NetworkCall& call : calls) made.push_back(call.Kind + (call.Address.empty() ? "" : " " + call.Address));
     return made;
   }
 
@@ -336,6 +345,10 @@ class ControllerTest : public ::testing::Test {
     return nothing(kNothingFound);
   };
   std::function<bool(const std::string& address)> Answering = [](const std::string&) { return false; };
+  // An offer's probe: the page when Answering says so, else silence (a failure before any response).
+  std::function<ProbeOutcome(const std::string& address)> OfferProbe = [this](const std::string& address) {
+    return Answering(address) ? ProbeOutcome{.Ok = true} : ProbeOutcome{.Failure = ProbeFailure::ConnectTimedOut};
+  };
   std::function<void()> DuringWarning;
   std::function<void(const Context&)> Hold;  // inside the search stand-in: a search that takes its time
   std::vector<Pair> Offers;  // what the discovery stand-in hears, in order
@@ -1231,8 +1244,8 @@ TEST_F(ControllerTest, WatchTakesAVerifiedOfferAndClosesTheOldAddressWindows) {
   StaleWindows = 2;
   watchTick(Clock::now());
   receiveStatus(Ctl);
-  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover", "verify 192.168.1.40",
-                                                   "verify 192.168.1.31"}));
+  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover", "probe 192.168.1.40",
+                                                   "probe 192.168.1.31"}));
   EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
   EXPECT_EQ(loadPair(Folder.Path), (Pair{"KASA", "192.168.1.31"}));
   EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"}))
@@ -1251,9 +1264,9 @@ TEST_F(ControllerTest, WatchChoosesByTheSearchRuleAtTheEndOfARound) {
   Offers = {{"KASA2", "192.168.1.31"}, {"KASA3", "192.168.1.32"}, {"KASA2", "192.168.1.31"}};
   Answering = [](const std::string& address) { return address != "192.168.1.20"; };
   watchTick(Clock::now());
-  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover", "verify 192.168.1.31",
-                                                   "verify 192.168.1.32"}))
-      << "each sender probed once a round";
+  EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover", "probe 192.168.1.31",
+                                                   "probe 192.168.1.32", "probe 192.168.1.31"}))
+      << "each offer probed, a repeat after the listening";
   receiveStatus(Ctl);
   EXPECT_FALSE(connected());
   EXPECT_TRUE(takeEvents().empty());
@@ -1263,6 +1276,38 @@ TEST_F(ControllerTest, WatchChoosesByTheSearchRuleAtTheEndOfARound) {
   receiveStatus(Ctl);
   EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
   EXPECT_EQ(logLines().back(), "Connected 192.168.1.31 " + text("msgSingleFound"));
+}
+
+// Which offers the watch probes is the search's rule: a sender whose connection was reset is found
+// from its repeat in the same round, one that served a wrong page is not probed again, and a sender's
+// offers beyond one per broadcast address are a flood, dropped. Repeats wait until the listening is
+// over; each sender is a candidate, probed with the short limits.
+TEST_F(ControllerTest, WatchProbesOffersByTheSearchRule) {
+  loseAfterConnecting();
+  const Pair moved{"KASA", "192.168.1.31"};
+  const Pair wrongPage{"KASA3", "192.168.1.32"};
+  const Pair silent{"KASA4", "192.168.1.33"};
+  Offers = {moved, moved, wrongPage, wrongPage, silent, silent, silent, silent};
+  int probesOfMoved = 0;
+  OfferProbe = [&probesOfMoved, moved, wrongPage](const std::string& address) {
+    if (address == moved.IP && ++probesOfMoved > 1) return ProbeOutcome{.Ok = true};
+    if (address == moved.IP) return ProbeOutcome{.Failure = ProbeFailure::ReceiveFailed, .Receive = NetStatus::Reset};
+    if (address == wrongPage.IP) return ProbeOutcome{.Failure = ProbeFailure::HttpStatus, .Status = 404};
+    return ProbeOutcome{.Failure = ProbeFailure::ConnectTimedOut};
+  };
+  watchTick(Clock::now());
+  const auto calls = takeCalls();
+  EXPECT_EQ(described(calls), (std::vector<std::string>{"verify 192.168.1.20", "discover", "probe 192.168.1.31",
+                                            "probe 192.168.1.32", "probe 192.168.1.33", "probe 192.168.1.31",
+                                            "probe 192.168.1.33"}));
+  for (const NetworkCall& call : calls) {
+    if (call.Kind == "probe") {
+      EXPECT_EQ(call.Limits, (ProbeLimits{Millis(550), Millis(1200), Millis(1800)})) << call.Address;
+    }
+  }
+  receiveStatus(Ctl);
+  EXPECT_EQ(loadPair(Folder.Path), moved);
+  EXPECT_EQ(logLines().back(), "Connected 192.168.1.31 " + text("msgPairedFound"));
 }
 
 // Two machines announcing the remembered name in one round: the remembered address wins even when the
