@@ -59,7 +59,8 @@ void probeWatchedAddress(Controller& controller, const ProbeJob& job, const Cont
 }
 
 // One probe of an offer's sender through the port, cut short when the round ends.
-ProbeOutcome probeOffer(const ControllerPort& port, const Context& round, const Pair& offer, const Pair& saved) {
+ProbeOutcome probeOffer(const ControllerPort& port, const Context& round, const Pair& offer,
+                        const Pair& saved) {
   if (!port.ProbeRegister) missingPortSlot("ProbeRegister");
   return port.ProbeRegister(round, offer.IP, kRegisterHttpPort, offerProbeLimits(offer.IP, saved.IP));
 }

@@ -50,12 +50,16 @@ void connectControllerPort(AppState& app) {
     return verifyPC(context, address, httpPort);
   };
   port.ProbeRegister = [](const Context& context, const std::string& address, int httpPort,
-                          const ProbeLimits& limits) { return probeRegister(context, address, httpPort, limits); };
+                          const ProbeLimits& limits) {
+    return probeRegister(context, address, httpPort, limits);
+  };
   // The broadcasts the search sends to, and none of its host addresses: the watch repeats only the
   // cheap half of the exchange.
   port.Broadcasts = [] { return networkIPs().broadcasts; };
   port.Discover = [](const Context& context, const std::vector<std::string>& broadcasts,
-                     const std::function<void(const Pair&)>& offer) { discoverOffers(context, broadcasts, offer); };
+                     const std::function<void(const Pair&)>& offer) {
+    discoverOffers(context, broadcasts, offer);
+  };
   port.ReloadErrorPage = [](const std::string& address) { return reloadErrorPage(address); };
   port.CloseAppWindows = [](const std::string& address) { return closeAppWindows(address); };
 }

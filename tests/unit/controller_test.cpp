@@ -325,7 +325,8 @@ class ControllerTest : public ::testing::Test {
   std::vector<std::string> callsMade() { return described(takeCalls()); }
   static std::vector<std::string> described(const std::vector<NetworkCall>& calls) {
     std::vector<std::string> made;
-    for (const NetworkCall& call : calls) made.push_back(call.Kind + (call.Address.empty() ? "" : " " + call.Address));
+    for (const NetworkCall& call : calls)
+      made.push_back(call.Kind + (call.Address.empty() ? "" : " " + call.Address));
     return made;
   }
 
@@ -347,7 +348,8 @@ class ControllerTest : public ::testing::Test {
   std::function<bool(const std::string& address)> Answering = [](const std::string&) { return false; };
   // An offer's probe: the page when Answering says so, else silence (a failure before any response).
   std::function<ProbeOutcome(const std::string& address)> OfferProbe = [this](const std::string& address) {
-    return Answering(address) ? ProbeOutcome{.Ok = true} : ProbeOutcome{.Failure = ProbeFailure::ConnectTimedOut};
+    return Answering(address) ? ProbeOutcome{.Ok = true}
+                              : ProbeOutcome{.Failure = ProbeFailure::ConnectTimedOut};
   };
   std::function<void()> DuringWarning;
   std::function<void(const Context&)> Hold;  // inside the search stand-in: a search that takes its time
@@ -1291,15 +1293,17 @@ TEST_F(ControllerTest, WatchProbesOffersByTheSearchRule) {
   int probesOfMoved = 0;
   OfferProbe = [&probesOfMoved, moved, wrongPage](const std::string& address) {
     if (address == moved.IP && ++probesOfMoved > 1) return ProbeOutcome{.Ok = true};
-    if (address == moved.IP) return ProbeOutcome{.Failure = ProbeFailure::ReceiveFailed, .Receive = NetStatus::Reset};
+    if (address == moved.IP)
+      return ProbeOutcome{.Failure = ProbeFailure::ReceiveFailed, .Receive = NetStatus::Reset};
     if (address == wrongPage.IP) return ProbeOutcome{.Failure = ProbeFailure::HttpStatus, .Status = 404};
     return ProbeOutcome{.Failure = ProbeFailure::ConnectTimedOut};
   };
   watchTick(Clock::now());
   const auto calls = takeCalls();
-  EXPECT_EQ(described(calls), (std::vector<std::string>{"verify 192.168.1.20", "discover", "probe 192.168.1.31",
-                                            "probe 192.168.1.32", "probe 192.168.1.33", "probe 192.168.1.31",
-                                            "probe 192.168.1.33"}));
+  EXPECT_EQ(
+      described(calls),
+      (std::vector<std::string>{"verify 192.168.1.20", "discover", "probe 192.168.1.31", "probe 192.168.1.32",
+                                "probe 192.168.1.33", "probe 192.168.1.31", "probe 192.168.1.33"}));
   for (const NetworkCall& call : calls) {
     if (call.Kind == "probe") {
       EXPECT_EQ(call.Limits, (ProbeLimits{Millis(550), Millis(1200), Millis(1800)})) << call.Address;

@@ -17,18 +17,22 @@ using Turn = OfferGate::Turn;
 struct Step {
   enum class Kind { Offer, Fail, Next, Wanted } Do;
   std::string Sender{};
-  Turn Expected = Turn::Now;      // Offer
-  ProbeOutcome Outcome{};         // Fail
+  Turn Expected = Turn::Now;                      // Offer
+  ProbeOutcome Outcome{};                         // Fail
   std::optional<std::string> Got = std::nullopt;  // Next: the repeat's sender, nullopt for none
-  bool Yes = false;               // Wanted
+  bool Yes = false;                               // Wanted
 };
 
-Step offer(const std::string& sender, Turn turn) { return {.Do = Step::Kind::Offer, .Sender = sender, .Expected = turn}; }
+Step offer(const std::string& sender, Turn turn) {
+  return {.Do = Step::Kind::Offer, .Sender = sender, .Expected = turn};
+}
 Step fail(const std::string& sender, ProbeOutcome outcome) {
   return {.Do = Step::Kind::Fail, .Sender = sender, .Outcome = outcome};
 }
 Step next(std::optional<std::string> sender) { return {.Do = Step::Kind::Next, .Got = std::move(sender)}; }
-Step wanted(const std::string& sender, bool yes) { return {.Do = Step::Kind::Wanted, .Sender = sender, .Yes = yes}; }
+Step wanted(const std::string& sender, bool yes) {
+  return {.Do = Step::Kind::Wanted, .Sender = sender, .Yes = yes};
+}
 
 ProbeOutcome failure(ProbeFailure code, NetStatus receive = NetStatus::Ok) {
   return {.Failure = code, .Receive = receive};
@@ -113,8 +117,10 @@ TEST(OfferGate, OnlyTheRememberedAddressGetsAKnownAddresssLimits) {
     const char* Remembered;
     ProbeLimits Limits;
   };
-  for (const Case& c : {Case{"192.168.1.20", "192.168.1.20", known}, Case{"192.168.1.21", "192.168.1.20", candidate},
-                        Case{"192.168.1.20", "", candidate}}) {
-    EXPECT_EQ(offerProbeLimits(c.Sender, c.Remembered), c.Limits) << c.Sender << " remembered " << c.Remembered;
+  for (const Case& c :
+       {Case{"192.168.1.20", "192.168.1.20", known}, Case{"192.168.1.21", "192.168.1.20", candidate},
+        Case{"192.168.1.20", "", candidate}}) {
+    EXPECT_EQ(offerProbeLimits(c.Sender, c.Remembered), c.Limits)
+        << c.Sender << " remembered " << c.Remembered;
   }
 }
