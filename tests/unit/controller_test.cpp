@@ -138,6 +138,10 @@ class ControllerTest : public ::testing::Test {
     port.Discover = [this](const Context& context, const std::function<void(const Pair&)>& offer) {
       recordCall({"discover", "", "", 0, budgetOf(context), context});
       for (const Pair& each : Offers) offer(each);
+      // Answers that come later in the round: heard only while the listening goes on.
+      for (const Pair& each : LateOffers) {
+        if (!done(context)) offer(each);
+      }
     };
     port.ReloadErrorPage = [this](const std::string& address) {
       record({"reload", address, "", {}});
@@ -339,6 +343,7 @@ class ControllerTest : public ::testing::Test {
   std::function<void()> DuringWarning;
   std::function<void(const Context&)> Hold;  // inside the search stand-in: a search that takes its time
   std::vector<Pair> Offers;  // what the discovery stand-in hears, in order
+  std::vector<Pair> LateOffers;  // heard after those, and only while its listening has not ended
   int StaleWindows = 0;      // how many windows the close stand-in finds titled with an address
   bool LaunchSucceeds = true;
   bool AppWindowOpen = false;  // the adoption stand-in finds the waiter application's window open
@@ -1232,7 +1237,8 @@ TEST_F(ControllerTest, WatchTakesAVerifiedOfferAndClosesTheOldAddressWindows) {
   watchTick(Clock::now());
   receiveStatus(Ctl);
   EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover", "verify 192.168.1.40",
-                                                   "verify 192.168.1.31"}));
+                                                   "verify 192.168.1.31", "verify 192.168.1.20"}))
+      << "the remembered address asked again once its name answered elsewhere";
   EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
   EXPECT_EQ(loadPair(Folder.Path), (Pair{"KASA", "192.168.1.31"}));
   EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"}))
@@ -1279,6 +1285,71 @@ TEST_F(ControllerTest, WatchPrefersTheRememberedAddressAmongNamesakes) {
   receiveStatus(Ctl);
   EXPECT_EQ(loadPair(Folder.Path), kKasa);
   EXPECT_EQ(logLines().back(), "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.21");
+}
+
+// The remembered name at a new address ends the round's listening early only when the remembered
+// address itself, asked then, does not serve the page; offers already heard are still verified and
+// chosen among, so twins on the LAN are named. Otherwise the round listens to its end.
+TEST_F(ControllerTest, WatchEndsItsListeningEarlyOnlyWhenTheRememberedAddressIsSilent) {
+  struct Case {
+    const char* Name;
+    std::vector<Pair> Heard;
+    std::vector<Pair> Late;
+    int RememberedAnswersFrom;  // the how-manieth probe of .20 that answers (0: none)
+    std::vector<std::string> Calls;
+    Pair Saved;
+    std::string LastLog;
+  };
+  const std::string paired = "Connected 192.168.1.31 " + text("msgPairedFound");
+  const std::vector<Case> cases{
+      {"remembered address silent: the later answers are not waited for",
+       {{"KASA", "192.168.1.31"}},
+       {{"KASA2", "192.168.1.40"}},
+       0,
+       {"verify 192.168.1.20", "discover", "verify 192.168.1.31", "verify 192.168.1.20"},
+       {"KASA", "192.168.1.31"},
+       paired},
+      {"remembered address silent: a twin heard in the same burst is named",
+       {{"KASA", "192.168.1.31"}, {"KASA", "192.168.1.32"}},
+       {},
+       0,
+       {"verify 192.168.1.20", "discover", "verify 192.168.1.31", "verify 192.168.1.20", "verify 192.168.1.32"},
+       {"KASA", "192.168.1.31"},
+       "Warning: several machines announce KASA: 192.168.1.31, 192.168.1.32"},
+      {"remembered address serving: its late answer wins",
+       {{"KASA", "192.168.1.31"}},
+       {{"KASA", "192.168.1.20"}},
+       2,
+       {"verify 192.168.1.20", "discover", "verify 192.168.1.31", "verify 192.168.1.20", "verify 192.168.1.20"},
+       kKasa,
+       "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.31"},
+      {"another name at a new address: the round listens on",
+       {{"KASA2", "192.168.1.40"}},
+       {{"KASA", "192.168.1.31"}},
+       0,
+       {"verify 192.168.1.20", "discover", "verify 192.168.1.40", "verify 192.168.1.31", "verify 192.168.1.20"},
+       {"KASA", "192.168.1.31"},
+       paired},
+  };
+  Clock::time_point tick = Clock::now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    loseAfterConnecting();
+    callsMade();
+    Offers = c.Heard;
+    LateOffers = c.Late;
+    int probesOfTheRemembered = 0;
+    Answering = [&](const std::string& address) {
+      if (address != "192.168.1.20") return true;
+      return c.RememberedAnswersFrom != 0 && ++probesOfTheRemembered >= c.RememberedAnswersFrom;
+    };
+    tick += Millis(10000);  // both of the watch's actions due again
+    watchTick(tick);
+    receiveStatus(Ctl);
+    EXPECT_EQ(callsMade(), c.Calls);
+    EXPECT_EQ(loadPair(Folder.Path), c.Saved);
+    EXPECT_EQ(logLines().back(), c.LastLog);
+  }
 }
 
 // The error page of the opened address in front: probed even while connected, and reloaded at the
