@@ -4,7 +4,7 @@
 # second one), a lost register coming back at its address and then at a new one, a restarted register
 # found by the sweep alone (its name kept), two machines announcing the remembered name (both named),
 # a register that moved to a new address, two registers with no record, and a damaged or empty
-# record. One app window is open at the end of each but the restarted register's (3b).
+# record. One app window is open at the end of each.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
@@ -182,9 +182,9 @@ sim_up reg30 KASA
 log_mark
 wait_log "Connected 192\.168\.1\.30 $(ere "$T_MSG_PAIRED_FOUND")" 10
 new_ms=$LOG_AT_MS
-# The watch's discovery round now listens to its end (2.5 s) before it takes the remembered name at
-# a new address, so that a second machine under that name is seen and the remembered address wins.
-[ "$new_ms" -le 6000 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
+# The watch's next discovery round (every 3 s, at the nearest 0.5 s tick) hears the offer; the old
+# address, asked then, refuses, so the round ends without listening out its 2.5 s.
+[ "$new_ms" -le 4000 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
 expect_opened 192.168.1.30 2
 expect_record KASA 192.168.1.30
 # The old address's error page is closed, with a log line; the new window stays.
@@ -210,8 +210,10 @@ app_start
 wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_SINGLE_FOUND")" 20
 expect_record KASA 192.168.1.20
 expect_opened 192.168.1.20 3
-# The record named .20, so the window left at .30 is no stale window of it: it stays until the next
-# move away from .20 closes the windows (3c).
+# The record named .20, so the error page left at .30 is no window of this register's and stays,
+# until the waiter closes it.
+drv_ok "the error page left at .30 closed" close 192.168.1.30 >/dev/null
+one_app_window "restarted register"
 echo "register restarted, found by the sweep alone: name kept ($LOG_AT_MS ms)"
 
 # ==== 3c. two machines announce KASA (a backup PC cloned from the register) and the remembered
