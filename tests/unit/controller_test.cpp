@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1296,42 +1297,40 @@ TEST_F(ControllerTest, WatchEndsItsListeningEarlyOnlyWhenTheRememberedAddressIsS
     std::vector<Pair> Heard;
     std::vector<Pair> Late;
     int RememberedAnswersFrom;  // the how-manieth probe of .20 that answers (0: none)
-    std::vector<std::string> Calls;
+    const char* Probed;  // last bytes of the 192.168.1.x addresses verified after the datagram, in order
     Pair Saved;
     std::string LastLog;
   };
   const std::string paired = "Connected 192.168.1.31 " + text("msgPairedFound");
+  const Pair at31{"KASA", "192.168.1.31"};
   const std::vector<Case> cases{
       {"remembered address silent: the later answers are not waited for",
-       {{"KASA", "192.168.1.31"}},
+       {at31},
        {{"KASA2", "192.168.1.40"}},
        0,
-       {"verify 192.168.1.20", "discover", "verify 192.168.1.31", "verify 192.168.1.20"},
-       {"KASA", "192.168.1.31"},
+       "31 20",
+       at31,
        paired},
       {"remembered address silent: a twin heard in the same burst is named",
-       {{"KASA", "192.168.1.31"}, {"KASA", "192.168.1.32"}},
+       {at31, {"KASA", "192.168.1.32"}},
        {},
        0,
-       {"verify 192.168.1.20", "discover", "verify 192.168.1.31", "verify 192.168.1.20",
-        "verify 192.168.1.32"},
-       {"KASA", "192.168.1.31"},
+       "31 20 32",
+       at31,
        "Warning: several machines announce KASA: 192.168.1.31, 192.168.1.32"},
       {"remembered address serving: its late answer wins",
-       {{"KASA", "192.168.1.31"}},
-       {{"KASA", "192.168.1.20"}},
+       {at31},
+       {kKasa},
        2,
-       {"verify 192.168.1.20", "discover", "verify 192.168.1.31", "verify 192.168.1.20",
-        "verify 192.168.1.20"},
+       "31 20 20",
        kKasa,
        "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.31"},
       {"another name at a new address: the round listens on",
        {{"KASA2", "192.168.1.40"}},
-       {{"KASA", "192.168.1.31"}},
+       {at31},
        0,
-       {"verify 192.168.1.20", "discover", "verify 192.168.1.40", "verify 192.168.1.31",
-        "verify 192.168.1.20"},
-       {"KASA", "192.168.1.31"},
+       "40 31 20",
+       at31,
        paired},
   };
   Clock::time_point tick = Clock::now();
@@ -1349,7 +1348,10 @@ TEST_F(ControllerTest, WatchEndsItsListeningEarlyOnlyWhenTheRememberedAddressIsS
     tick += Millis(10000);  // both of the watch's actions due again
     watchTick(tick);
     receiveStatus(Ctl);
-    EXPECT_EQ(callsMade(), c.Calls);
+    std::vector<std::string> calls{"verify 192.168.1.20", "discover"};
+    std::istringstream probed(c.Probed);
+    for (std::string last; probed >> last;) calls.push_back("verify 192.168.1." + last);
+    EXPECT_EQ(callsMade(), calls);
     EXPECT_EQ(loadPair(Folder.Path), c.Saved);
     EXPECT_EQ(logLines().back(), c.LastLog);
   }
