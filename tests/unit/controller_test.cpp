@@ -78,6 +78,7 @@ struct NetworkCall {
   int Port = 0;
   Millis Budget{0};
   Context Used;
+  bool RememberedTried = false;  // a search told that the remembered address has just had its try
 };
 
 ScanResult selecting(const Pair& pair, const std::string& message) {
@@ -127,8 +128,9 @@ class ControllerTest : public ::testing::Test {
       }
       return true;
     };
-    port.FindMain = [this](const Context& context, const std::string& name, const std::string& address) {
-      recordCall({"find", name, address, 0, budgetOf(context), context});
+    port.FindMain = [this](const Context& context, const std::string& name, const std::string& address,
+                           bool rememberedTried) {
+      recordCall({"find", name, address, 0, budgetOf(context), context, rememberedTried});
       if (Hold) Hold(context);
       return SearchAnswer(Pair{name, address});
     };
@@ -674,6 +676,40 @@ TEST_F(ControllerTest, ReCheckOfARegisterThatStillAnswersChangesNothing) {
   EXPECT_EQ(queuedTasks(), 0u);
   EXPECT_EQ(posts(), postsBefore);
   EXPECT_TRUE(connected());
+}
+
+// The tick's re-check gives the connected address both of a known address's tries (3 s) before a
+// search, so that a slow link's lost answer is not taken for a move; after a network change the
+// address gets one try's connect time (1.5 s), and the search is told, so that it gives the second
+// try beside its name step and sweep instead of before them.
+TEST_F(ControllerTest, ReCheckAfterANetworkChangeLeavesTheSecondTryToTheSearch) {
+  struct Case {
+    const char* Name;
+    RecheckCause Cause;
+    Millis MoreThan;
+    Millis AtMost;
+    bool SearchTold;
+  };
+  const Case cases[] = {
+      {"tick", RecheckCause::Tick, Millis(2000), Millis(3000), false},
+      {"network change", RecheckCause::NetworkChange, Millis(1000), Millis(1500), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    connectBySearch(kKasa);
+    takeCalls();
+    checkConnection(Ctl, c.Cause);
+    ASSERT_TRUE(runQueuedTask());
+    const NetworkCall probe = onlyCall();
+    EXPECT_EQ(probe.Address, "192.168.1.20");
+    EXPECT_GT(probe.Budget, c.MoreThan);
+    EXPECT_LE(probe.Budget, c.AtMost);
+    ASSERT_TRUE(runQueuedTask());
+    const NetworkCall search = onlyCall();
+    EXPECT_EQ(search.Kind, "find");
+    EXPECT_EQ(search.RememberedTried, c.SearchTold);
+    receiveStatus(Ctl);
+  }
 }
 
 TEST_F(ControllerTest, FailedReCheckStartsASearchFromItsTask) {
