@@ -46,9 +46,10 @@ void finish(Controller& controller, PendingResult result) {
   controller.Port.PostResult();
 }
 
-ScanResult searchFor(const ControllerPort& port, const Context& context, const Pair& saved) {
+ScanResult searchFor(const ControllerPort& port, const Context& context, const Pair& saved,
+                     bool rememberedTried) {
   if (!port.FindMain) missingPortSlot("FindMain");
-  return port.FindMain(context, saved.Name, saved.IP);
+  return port.FindMain(context, saved.Name, saved.IP, rememberedTried);
 }
 
 // Starts the search or typed check that Scanning was set for. When no task can be had, it ends at
@@ -62,8 +63,10 @@ void startScanningTask(Controller& controller, std::function<void(const Context&
 // startScan, and a failed re-check's request for a search. `recheckedAddress` set: the re-check's
 // failure counts only while that address is still the current, connected one and no newer result
 // waits to be applied; if the user connected elsewhere meanwhile (applied or not yet), or the
-// connection was already given up, the old probe's failure means nothing.
-void beginSearch(Controller& controller, const std::optional<std::string>& recheckedAddress) {
+// connection was already given up, the old probe's failure means nothing. `rememberedTried`: that
+// probe was one try only (after a network change), so the search gives the address its second.
+void beginSearch(Controller& controller, const std::optional<std::string>& recheckedAddress,
+                 bool rememberedTried = false) {
   ConnState& state = controller.State;
   Pair saved;
   {
@@ -81,9 +84,10 @@ void beginSearch(Controller& controller, const std::optional<std::string>& reche
   controller.Port.SetStatus(kStatusSearching, kDetailSearching);
   startScanningTask(
       controller,
-      [&controller, saved](const Context& tasks) {
+      [&controller, saved, rememberedTried](const Context& tasks) {
         const Context context = withTimeout(tasks, kSearchTimeout);
-        finish(controller, PendingResult{searchFor(controller.Port, context, saved), std::nullopt});
+        finish(controller,
+               PendingResult{searchFor(controller.Port, context, saved, rememberedTried), std::nullopt});
         cancel(context);
       },
       PendingResult{scanResultOf(ScanOutcome::NoneFound), std::nullopt});
@@ -212,7 +216,7 @@ void manualConnect(Controller& controller) {
       failed);
 }
 
-void checkConnection(Controller& controller) {
+void checkConnection(Controller& controller, RecheckCause cause) {
   bool scanning = false;
   bool connected = false;
   Pair current;
@@ -230,9 +234,16 @@ void checkConnection(Controller& controller) {
   // The re-check is not counted in Scanning: a search or typed check may start meanwhile, and then
   // this task's own startScan is simply dropped. A register that still answers changes nothing, and
   // so does a re-check that could not start: the connection stands until a re-check says otherwise.
-  startControllerTask(controller, [&controller, address = current.IP](const Context& tasks) {
-    if (!answersWithin(controller.Port, tasks, address, kRecheckTimeout)) beginSearch(controller, address);
-  });
+  // After a network change the register has likely moved with it: the old address gets one try, and
+  // its second runs beside the search's name step and sweep instead of before them. The tick keeps
+  // both tries first, so that a slow link's lost answer does not show a search every few ticks.
+  const bool afterChange = cause == RecheckCause::NetworkChange;
+  const Millis limit = afterChange ? kChangeRecheckTimeout : kRecheckTimeout;
+  startControllerTask(controller,
+                      [&controller, address = current.IP, limit, afterChange](const Context& tasks) {
+                        if (!answersWithin(controller.Port, tasks, address, limit))
+                          beginSearch(controller, address, afterChange);
+                      });
 }
 
 void receiveStatus(Controller& controller) {

@@ -73,7 +73,9 @@ struct ControllerPort {
   std::function<bool(std::function<void()>)> StartTask;
   // The search and the probe; findMain and verifyPC in the program, stand-ins in tests. Both must be
   // filled: an empty one ends the process with a message rather than fall back to the real network.
-  std::function<ScanResult(const Context&, const std::string& savedName, const std::string& savedIP)>
+  // `rememberedTried`: the remembered address has just had a try of its own (SearchSetup).
+  std::function<ScanResult(const Context&, const std::string& savedName, const std::string& savedIP,
+                           bool rememberedTried)>
       FindMain;
   std::function<bool(const Context&, const std::string& address, int port)> VerifyPC;
   // One probe of an offer's sender with the given limits, and how it went: probeRegister in the
@@ -115,10 +117,15 @@ void initController(Controller& controller, const std::string& dataFolder);
 void startScan(Controller& controller);
 // "IP İLE BAĞLAN".
 void manualConnect(Controller& controller);
-// Every rescan tick (15 s), and at once when this PC's addresses change or it wakes from sleep. A
-// failed re-check starts a search only while the address it probed is still the current, connected
-// one.
-void checkConnection(Controller& controller);
+// Why a connected register is checked: the rescan tick (15 s), or a change of this PC's addresses or
+// a wake from sleep, when the register may well be gone from where it was.
+enum class RecheckCause { Tick, NetworkChange };
+// Every rescan tick, and at once when this PC's addresses change or it wakes from sleep. A failed
+// re-check starts a search only while the address it probed is still the current, connected one.
+// The tick's re-check gives the address a known address's two tries before a search; after a
+// network change it gets one try's connect time, and the search that follows gives it the second
+// try beside its other steps, so that a move is not waited for twice.
+void checkConnection(Controller& controller, RecheckCause cause = RecheckCause::Tick);
 // A posted result, on the UI thread: applies every finished result not yet applied, oldest first,
 // each exactly once; with none waiting it does nothing.
 void receiveStatus(Controller& controller);

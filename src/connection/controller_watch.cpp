@@ -73,8 +73,13 @@ ProbeOutcome probeOffer(const ControllerPort& port, const Context& round, const 
 // registers are chosen from at its end by the search's own rule (selectRegister: the remembered
 // name, the remembered address first among several under it, else the only one), so several
 // registers still connect none and a second machine under the remembered name never wins over the
-// remembered address by answering first. Only the remembered name at the remembered address ends the
-// round at once: nothing could be chosen over it.
+// remembered address by answering first. The remembered name at the remembered address ends the
+// round at once: nothing could be chosen over it. The remembered name at a new address ends the
+// listening early only once the remembered address itself has been asked and does not serve the
+// page: then no answer to come could be chosen over the new one (a register back at the old address
+// in the next second is the watch probe's to find). Offers already taken in are still verified, so
+// machines on the LAN that answered the same datagram are chosen among and named; only a later
+// answer (a slow link's) goes unheard this round.
 void runDiscovery(Controller& controller, const Pair& saved, const Context& parent) {
   ControllerPort& port = controller.Port;
   if (!port.Discover) missingPortSlot("Discover");
@@ -85,6 +90,8 @@ void runDiscovery(Controller& controller, const Pair& saved, const Context& pare
   const Context listening = withTimeout(round, kListenWindow);
   MergeTable verified;
   bool settled = false;
+  bool rememberedAsked = false;
+  bool endedEarly = false;
   const auto verify = [&](const Pair& offer) {
     const ProbeOutcome outcome = probeOffer(port, round, offer, saved);
     if (!outcome.Ok) {
@@ -92,14 +99,23 @@ void runDiscovery(Controller& controller, const Pair& saved, const Context& pare
       return;
     }
     mergeFinding(verified, offer);
-    if (!saved.Name.empty() && offer.IP == saved.IP && sameNameIgnoringCase(offer.Name, saved.Name)) {
+    if (saved.Name.empty() || !sameNameIgnoringCase(offer.Name, saved.Name)) return;
+    if (offer.IP == saved.IP) {
       deliver(controller, selectRegister(verified, saved.Name, saved.IP));
       settled = true;
+      cancel(listening);
+      return;
+    }
+    if (rememberedAsked || saved.IP.empty()) return;
+    rememberedAsked = true;
+    // Asked within the listening window only, so the round never lasts longer than it did.
+    if (!answersWithin(port, listening, saved.IP, kRecheckTimeout) && !done(listening)) {
+      endedEarly = true;
       cancel(listening);
     }
   };
   port.Discover(listening, broadcasts, [&](const Pair& offer) {
-    if (settled || done(listening)) return;
+    if (settled || (done(listening) && !endedEarly)) return;
     if (offers.admit(offer) == OfferGate::Turn::Now) verify(offer);
   });
   cancel(listening);

@@ -171,7 +171,9 @@ ScanResult findMain(const Context& context, const std::string& savedName, const 
   // would connect, but then travel into the record and Edge's URL, which cannot open it. Such a
   // text is passed over here; the name or the sweep finds the register and the record is mended.
   SecondTry remembered;
-  if (canonicalIPv4(savedIP)) {
+  if (canonicalIPv4(savedIP) && setup.RememberedTried) {
+    remembered.Address = savedIP;
+  } else if (canonicalIPv4(savedIP)) {
     const auto first =
         probeObserved(context, Pair{"", savedIP}, setup.HttpPort, SearchStage::Remembered, setup.Observer);
     if (first.Ok) return singleResult(Pair{savedName, savedIP}, ScanOutcome::RememberedAddress);

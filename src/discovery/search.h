@@ -29,6 +29,10 @@ struct SearchSetup {
   std::function<std::vector<std::string>(const Context&, const std::string&)> Lookup;
   ThreadStarter StartThread;  // empty: std::thread
   SearchObserver Observer;  // empty in the program: nothing is reported
+  // The remembered address has just had a try of its own that failed (the controller's re-check after
+  // a network change): the search goes straight on to the name, and the address gets its second try
+  // beside the sweep, as after a first try of the search's own that timed out.
+  bool RememberedTried = false;
 };
 
 // A name lookup: the addresses of one name, in resolver order.

@@ -43,8 +43,11 @@ void connectControllerPort(AppState& app) {
   port.OpenApp = [](const std::string& address) { return launchEdge(address); };
   port.AdoptApp = [](const std::string& address) { return adoptAppWindow(address); };
   port.StartTask = [](std::function<void()> task) { return startTask(std::move(task)); };
-  port.FindMain = [](const Context& context, const std::string& savedName, const std::string& savedIP) {
-    return findMain(context, savedName, savedIP);
+  port.FindMain = [](const Context& context, const std::string& savedName, const std::string& savedIP,
+                     bool rememberedTried) {
+    SearchSetup setup;
+    setup.RememberedTried = rememberedTried;
+    return findMain(context, savedName, savedIP, setup);
   };
   port.VerifyPC = [](const Context& context, const std::string& address, int httpPort) {
     return verifyPC(context, address, httpPort);

@@ -79,5 +79,5 @@ void networkSettled(HWND window) {
   NetworkEvents& events = networkEvents();
   const bool changed = settleAddresses(events.Watch, currentAddresses());
   const bool resumed = std::exchange(events.ResumePending, false);
-  if (changed || resumed) checkConnection(appState().Connection);
+  if (changed || resumed) checkConnection(appState().Connection, RecheckCause::NetworkChange);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end GUI scenarios of the automatic search, run one after another on the same waiter PC:
 # the first sweep, two restarts on the remembered address (the open waiter window taken over, never a
-# second one), a lost register coming back at its address and then at a new one, a register that
-# moved to a new address, two registers with no record, and a damaged or empty record. One app
-# window is open at the end of each.
+# second one), a lost register coming back at its address and then at a new one, a restarted register
+# found by the sweep alone (its name kept), two machines announcing the remembered name (both named),
+# a register that moved to a new address, two registers with no record, and a damaged or empty
+# record. One app window is open at the end of each.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/gui.sh"
 
@@ -23,10 +24,11 @@ url_of() { echo "http://$1:8787/pc?ek=1"; }
 # --- registers: one register-sim per lab host, each start with a log of its own ---
 declare -A SIM_PID SIM_LOG
 SIM_STARTS=0
+# sim_up HOST NAME [REGISTER-SIM FLAGS...]
 sim_up() {
   SIM_STARTS=$((SIM_STARTS + 1))
   SIM_LOG[$1]=$LAB_DIR/sim-$1-$SIM_STARTS.log
-  lab_sim_start "$1" "${SIM_LOG[$1]}" --name "$2"
+  lab_sim_start "$1" "${SIM_LOG[$1]}" --name "$2" "${@:3}"
   SIM_PID[$1]=$LAB_LAST_PID
 }
 sim_down() {
@@ -180,9 +182,9 @@ sim_up reg30 KASA
 log_mark
 wait_log "Connected 192\.168\.1\.30 $(ere "$T_MSG_PAIRED_FOUND")" 10
 new_ms=$LOG_AT_MS
-# The watch's discovery round now listens to its end (2.5 s) before it takes the remembered name at
-# a new address, so that a second machine under that name is seen and the remembered address wins.
-[ "$new_ms" -le 6000 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
+# The watch's next discovery round (every 3 s, at the nearest 0.5 s tick) hears the offer; the old
+# address, asked then, refuses, so the round ends without listening out its 2.5 s.
+[ "$new_ms" -le 4000 ] || lab_fail "the register at its new address was connected only after $new_ms ms"
 expect_opened 192.168.1.30 2
 expect_record KASA 192.168.1.30
 # The old address's error page is closed, with a log line; the new window stays.
@@ -195,6 +197,44 @@ one_app_window "new address"
 shot register-new-address
 echo "register back at a new address: connected $new_ms ms after it answered, old error page closed"
 
+# ==== 3b. the register restarts while this PC is off: its first connection refused, its offers
+# blocked, it is found again at its remembered address by the sweep alone and keeps its name ====
+# .30 goes down first, so that no offer names another register and the stand-in Edge's window left
+# there is on its error page (looking at .30 only) by the start: the first connection to .20 is the
+# program's own, and the found register answered nothing but the sweep's probe.
+sim_down reg30
+gui_app_close
+pair_record KASA 192.168.1.20 >"$RECORD"
+sim_up reg20 KASA --no-udp --reset-first 1
+app_start
+wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_SINGLE_FOUND")" 20
+expect_record KASA 192.168.1.20
+expect_opened 192.168.1.20 3
+# The record named .20, so the error page left at .30 is no window of this register's and stays,
+# until the waiter closes it.
+drv_ok "the error page left at .30 closed" close 192.168.1.30 >/dev/null
+one_app_window "restarted register"
+echo "register restarted, found by the sweep alone: name kept ($LOG_AT_MS ms)"
+
+# ==== 3c. two machines announce KASA (a backup PC cloned from the register) and the remembered
+# address is gone: the search connects the first, names both in the log and the detail label ====
+gui_app_close
+pair_record KASA 192.168.1.99 >"$RECORD"
+sim_down reg20
+sim_up reg20 KASA
+sim_up reg30 KASA
+app_start
+wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_PAIRED_FOUND")" 20
+wait_log "Warning: several machines announce KASA: 192\.168\.1\.20, 192\.168\.1\.30" 5
+gui_await_texts "two machines under the name" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" \
+  "${T_DETAIL_NAMESAKES_PREFIX}192.168.1.20, 192.168.1.30" 5000
+expect_record KASA 192.168.1.20
+expect_edge 4 192.168.1.20
+one_app_window "two machines under the name"
+shot namesakes
+sim_down reg20
+echo "two machines announce KASA: both named, connected in $LOG_AT_MS ms"
+
 # ==== 4. the register moves to a new address under the same name ====
 gui_app_close
 # A waiter PC that was off while the register moved: its record still names the old address.
@@ -206,7 +246,7 @@ wait_log "Connected 192\.168\.1\.30 $(ere "$T_MSG_REMEMBERED_NAME")" 20
 moved_ms=$LOG_AT_MS
 [ "$(sim_count reg30 'discovery')" -eq "$discoveries" ] || lab_fail "a sweep ran although the name resolved"
 # The record named the old address: the window left open there is closed, a new one opened.
-expect_opened 192.168.1.30 3
+expect_opened 192.168.1.30 5
 [ "$(log_count 'Closed stale window 192\.168\.1\.20')" -eq 1 ] || lab_fail "the old window was not closed: $(log_since)"
 expect_record KASA 192.168.1.30
 one_app_window "register moved"
@@ -221,12 +261,12 @@ app_start
 wait_log "Not connected $(ere "$T_MSG_SEVERAL_FOUND")" 40
 gui_expect_texts "two registers" "$T_STATUS_NOT_CONNECTED" "$T_MSG_SEVERAL_FOUND"
 [ ! -e "$RECORD" ] || lab_fail "a record was written without a choice: $(cat "$RECORD")"
-edge_starts_are 3 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
+edge_starts_are 5 || lab_fail "Edge started without a choice: $(cat "$GUI_EDGE_LOG")"
 shot two-registers
 gui_type_address 192.168.1.20 wait-text "$GUI_STATUS" "${T_STATUS_CONNECTED_PREFIX}192.168.1.20" 6000 >/dev/null
 wait_log "Connected 192\.168\.1\.20 $(ere "$T_MSG_MANUAL_CONFIRMED")" 5
 # No record: no address tells what the open window shows, so it is closed and a new one opened.
-expect_opened 192.168.1.20 4
+expect_opened 192.168.1.20 6
 [ "$(log_count 'Closed stale window')" -eq 1 ] || lab_fail "the unknown window was not closed: $(log_since)"
 one_app_window "typed address"
 expect_record "" 192.168.1.20
@@ -236,7 +276,7 @@ echo "two registers: the typed address connected (attempt $GUI_TYPE_ATTEMPT)"
 
 # ==== 6. a damaged or an empty record: the search runs as without one and rewrites it ====
 sim_down reg30
-edge_count=4
+edge_count=6
 declare -A BAD_RECORDS=([cut-short]=$'{\n  "machineName": "KA' [empty]="")
 for kind in cut-short empty; do
   gui_app_close

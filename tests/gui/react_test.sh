@@ -120,9 +120,9 @@ ip -n "$PC_NS" addr add 192.168.2.50/24 brd + dev eth0
 ip -n "$PC_NS" route replace default dev eth0
 moved_ms=$(now_ms)
 next_line "$LOG" '^.{20}Connected 192\.168\.2\.20 ' 20
-# The re-check gives the old address a known address's time (1.5 s to connect, a second try after a
-# timeout) before the search starts, so a slow link is not taken for a move.
-within_ms "moved to another /24 -> Connected" "$moved_ms" 5500
+# The change is seen within 1.3 s (a look every second, 300 ms to settle); the re-check after it gives
+# the old address one try's connect time (1.5 s), and the search that follows asks the name at once.
+within_ms "moved to another /24 -> Connected" "$moved_ms" 4000
 gui_wait_lines "$GUI_EDGE_LOG" 2 10
 # The old address's waiter window is closed; the other program's window titled with it is not.
 gui_wait_lines_matching "$EDGE_EVENTS" ' close 192\.168\.1\.20$' 1 5

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -78,6 +79,7 @@ struct NetworkCall {
   Millis Budget{0};
   Context Used;
   std::optional<ProbeLimits> Limits = std::nullopt;  // an offer's probe: the limits asked for
+  bool RememberedTried = false;  // a search told that the remembered address has just had its try
 };
 
 ScanResult selecting(const Pair& pair, const std::string& message) {
@@ -127,8 +129,9 @@ class ControllerTest : public ::testing::Test {
       }
       return true;
     };
-    port.FindMain = [this](const Context& context, const std::string& name, const std::string& address) {
-      recordCall({"find", name, address, 0, budgetOf(context), context});
+    port.FindMain = [this](const Context& context, const std::string& name, const std::string& address,
+                           bool rememberedTried) {
+      recordCall({"find", name, address, 0, budgetOf(context), context, rememberedTried});
       if (Hold) Hold(context);
       return SearchAnswer(Pair{name, address});
     };
@@ -146,6 +149,10 @@ class ControllerTest : public ::testing::Test {
                            const std::function<void(const Pair&)>& offer) {
       recordCall({"discover", "", "", 0, budgetOf(context), context});
       for (const Pair& each : Offers) offer(each);
+      // Answers that come later in the round: heard only while the listening goes on.
+      for (const Pair& each : LateOffers) {
+        if (!done(context)) offer(each);
+      }
     };
     port.ReloadErrorPage = [this](const std::string& address) {
       record({"reload", address, "", {}});
@@ -354,6 +361,7 @@ class ControllerTest : public ::testing::Test {
   std::function<void()> DuringWarning;
   std::function<void(const Context&)> Hold;  // inside the search stand-in: a search that takes its time
   std::vector<Pair> Offers;  // what the discovery stand-in hears, in order
+  std::vector<Pair> LateOffers;  // heard after those, and only while its listening has not ended
   int StaleWindows = 0;      // how many windows the close stand-in finds titled with an address
   bool LaunchSucceeds = true;
   bool AppWindowOpen = false;  // the adoption stand-in finds the waiter application's window open
@@ -683,6 +691,40 @@ TEST_F(ControllerTest, ReCheckOfARegisterThatStillAnswersChangesNothing) {
   EXPECT_EQ(queuedTasks(), 0u);
   EXPECT_EQ(posts(), postsBefore);
   EXPECT_TRUE(connected());
+}
+
+// The tick's re-check gives the connected address both of a known address's tries (3 s) before a
+// search, so that a slow link's lost answer is not taken for a move; after a network change the
+// address gets one try's connect time (1.5 s), and the search is told, so that it gives the second
+// try beside its name step and sweep instead of before them.
+TEST_F(ControllerTest, ReCheckAfterANetworkChangeLeavesTheSecondTryToTheSearch) {
+  struct Case {
+    const char* Name;
+    RecheckCause Cause;
+    Millis MoreThan;
+    Millis AtMost;
+    bool SearchTold;
+  };
+  const Case cases[] = {
+      {"tick", RecheckCause::Tick, Millis(2000), Millis(3000), false},
+      {"network change", RecheckCause::NetworkChange, Millis(1000), Millis(1500), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    connectBySearch(kKasa);
+    takeCalls();
+    checkConnection(Ctl, c.Cause);
+    ASSERT_TRUE(runQueuedTask());
+    const NetworkCall probe = onlyCall();
+    EXPECT_EQ(probe.Address, "192.168.1.20");
+    EXPECT_GT(probe.Budget, c.MoreThan);
+    EXPECT_LE(probe.Budget, c.AtMost);
+    ASSERT_TRUE(runQueuedTask());
+    const NetworkCall search = onlyCall();
+    EXPECT_EQ(search.Kind, "find");
+    EXPECT_EQ(search.RememberedTried, c.SearchTold);
+    receiveStatus(Ctl);
+  }
 }
 
 TEST_F(ControllerTest, FailedReCheckStartsASearchFromItsTask) {
@@ -1247,7 +1289,8 @@ TEST_F(ControllerTest, WatchTakesAVerifiedOfferAndClosesTheOldAddressWindows) {
   watchTick(Clock::now());
   receiveStatus(Ctl);
   EXPECT_EQ(callsMade(), (std::vector<std::string>{"verify 192.168.1.20", "discover", "probe 192.168.1.40",
-                                                   "probe 192.168.1.31"}));
+                                                   "probe 192.168.1.31", "verify 192.168.1.20"}))
+      << "the remembered address asked again once its name answered elsewhere";
   EXPECT_EQ(takeEvents(), (std::vector<Event>{connectedTo("192.168.1.31"), opened("192.168.1.31")}));
   EXPECT_EQ(loadPair(Folder.Path), (Pair{"KASA", "192.168.1.31"}));
   EXPECT_EQ(CloseRequests, (std::vector<std::string>{"", "192.168.1.20"}))
@@ -1328,6 +1371,75 @@ TEST_F(ControllerTest, WatchPrefersTheRememberedAddressAmongNamesakes) {
   receiveStatus(Ctl);
   EXPECT_EQ(loadPair(Folder.Path), kKasa);
   EXPECT_EQ(logLines().back(), "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.21");
+}
+
+// The remembered name at a new address ends the round's listening early only when the remembered
+// address itself, asked then, does not serve the page; offers already heard are still verified and
+// chosen among, so twins on the LAN are named. Otherwise the round listens to its end.
+TEST_F(ControllerTest, WatchEndsItsListeningEarlyOnlyWhenTheRememberedAddressIsSilent) {
+  struct Case {
+    const char* Name;
+    std::vector<Pair> Heard;
+    std::vector<Pair> Late;
+    int RememberedAnswersFrom;  // the how-manieth probe of .20 that answers (0: none)
+    const char* Probed;  // last bytes of the 192.168.1.x addresses verified after the datagram, in order
+    Pair Saved;
+    std::string LastLog;
+  };
+  const std::string paired = "Connected 192.168.1.31 " + text("msgPairedFound");
+  const Pair at31{"KASA", "192.168.1.31"};
+  const std::vector<Case> cases{
+      {"remembered address silent: the later answers are not waited for",
+       {at31},
+       {{"KASA2", "192.168.1.40"}},
+       0,
+       "31 20",
+       at31,
+       paired},
+      {"remembered address silent: a twin heard in the same burst is named",
+       {at31, {"KASA", "192.168.1.32"}},
+       {},
+       0,
+       "31 20 32",
+       at31,
+       "Warning: several machines announce KASA: 192.168.1.31, 192.168.1.32"},
+      {"remembered address serving: its late answer wins",
+       {at31},
+       {kKasa},
+       2,
+       "31 20 20",
+       kKasa,
+       "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.31"},
+      {"another name at a new address: the round listens on",
+       {{"KASA2", "192.168.1.40"}},
+       {at31},
+       0,
+       "40 31 20",
+       at31,
+       paired},
+  };
+  Clock::time_point tick = Clock::now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    loseAfterConnecting();
+    callsMade();
+    Offers = c.Heard;
+    LateOffers = c.Late;
+    int probesOfTheRemembered = 0;
+    Answering = [&](const std::string& address) {
+      if (address != "192.168.1.20") return true;
+      return c.RememberedAnswersFrom != 0 && ++probesOfTheRemembered >= c.RememberedAnswersFrom;
+    };
+    tick += Millis(10000);  // both of the watch's actions due again
+    watchTick(tick);
+    receiveStatus(Ctl);
+    std::vector<std::string> calls{"verify 192.168.1.20", "discover"};
+    std::istringstream probed(c.Probed);
+    for (std::string last; probed >> last;) calls.push_back("verify 192.168.1." + last);
+    EXPECT_EQ(callsMade(), calls);
+    EXPECT_EQ(loadPair(Folder.Path), c.Saved);
+    EXPECT_EQ(logLines().back(), c.LastLog);
+  }
 }
 
 // The error page of the opened address in front: probed even while connected, and reloaded at the

@@ -129,6 +129,19 @@ TEST_F(SearchFixture, RememberedAddressThatTimedOutIsTriedAgainBesideTheSweep) {
   EXPECT_LT(since(start).count(), within(Millis(2500), Millis(1500)));
 }
 
+// Told that the remembered address has just had its try (a re-check after a network change), the
+// search asks the name at once instead of trying the address again first, and the address's second
+// try beside the sweep still finds the register there.
+TEST_F(SearchFixture, RememberedAddressAlreadyTriedGetsItsSecondTryBesideTheSweep) {
+  startRegister(registerNamed("KASA"));
+  auto s = setup();
+  s.RememberedTried = true;
+  const auto result = findMain(withTimeout(backgroundContext(), Millis(13000)), "KASA", "127.0.0.1", s);
+  EXPECT_EQ(Lookups, 1) << "the name asked before the address was tried again";
+  EXPECT_EQ(result.Selected, (Pair{"KASA", "127.0.0.1"}));
+  EXPECT_EQ(result.Outcome, ScanOutcome::RememberedAddress);
+}
+
 // A name service that swallows every query (a modem whose line is down) gets its share of the
 // search and no more: the lookup's context ends after 2 s and the sweep still finds the register.
 TEST_F(SearchFixture, HangingNameLookupCostsOnlyItsShare) {
