@@ -54,10 +54,11 @@ probe_part() (
   lab_exec pc ping -q -c 200 -i 0.2 -W 3 "$register" | tail -2 | sed 's/^/    /'
   # row LABEL EKDIAG ARGS...: RUNS runs of one ekdiag command; its successes and times.
   row() {
-    local label=$1 ekdiag=$2 out i; shift 2
+    local label=$1 ekdiag=$2 out _; shift 2
     local times=$LAB_DIR/times ok=0
     : >"$times"
-    for i in $(seq "$runs"); do
+    for _ in $(seq "$runs"); do
+      # shellcheck disable=SC2086 # the command and its words: lab_exec or lab_wine, host, program
       out=$($ekdiag "$@" 2>/dev/null || true)
       [[ $out == *'"ok":true'* || $out == *"\"selected\":{\"machineName\":\"\",\"ip\":\"$register\"}"* ]] &&
         ok=$((ok + 1))
