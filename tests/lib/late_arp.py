@@ -14,7 +14,8 @@ import struct
 import sys
 import threading
 
-from lab_namespace import require_lab_namespace
+sys.dont_write_bytecode = True  # importing the guard below leaves no cache in the source tree
+from lab_namespace import require_lab_namespace  # noqa: E402
 
 ETH_P_ARP = 0x0806
 

@@ -17,7 +17,8 @@ import socket
 import sys
 import time
 
-from lab_namespace import require_lab_namespace
+sys.dont_write_bytecode = True  # importing the guard below leaves no cache in the source tree
+from lab_namespace import require_lab_namespace  # noqa: E402
 
 ETH_P_ALL = 0x0003
 SOL_PACKET = 263
