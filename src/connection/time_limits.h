@@ -2,10 +2,14 @@
 // commands must take exactly as long as the program's own).
 #pragma once
 
+#include "discovery/probe.h"
 #include "os/context.h"
 
 inline constexpr Millis kSearchTimeout{13000};       // one whole search (findMain)
 inline constexpr Millis kManualCheckTimeout{4000};   // the probe of a typed address
-inline constexpr Millis kRecheckTimeout{3000};       // the periodic probe of the connected register
+// The periodic probe of the connected register, and the watch's probes: room for a known address's
+// two tries, so that an answer lost on a slow, lossy link is asked for again before the register is
+// searched for. An absent register still fails in two connect limits (3 s), a refusing one at once.
+inline constexpr Millis kRecheckTimeout = 2 * kKnownAddressProbeLimits.Overall;  // 7 s
 inline constexpr Millis kChangeRecheckTimeout{1500};  // the same after a network change: one try's connect
 inline constexpr Millis kRescanInterval{15000};      // between two periodic checks (the main window's timer)

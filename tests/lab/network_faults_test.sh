@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Lab test of network faults around the search, Linux build and Windows build under Wine: registers
 # that trickle their headers or body, a host holding every other address of the /24 that accepts and
-# never answers, a register slow to connect to, and a flood of junk offers. Each outcome must be right and come by its time limit.
+# never answers, a register slow to connect to, a flood of junk offers and a register behind a slow
+# link. Each outcome must be right and come by its time limit.
 set -euo pipefail
 source "$EK_SOURCE_DIR/tests/lib/lab.sh"
 
@@ -156,5 +157,22 @@ for b in $(lab_builds); do
   only KASA 192.168.1.20
   flood "$b" "register on .20" "${ONLY[@]}"
 done
+
+# ---- A register behind a slow link ---------------------------------------------------------------
+# A relay holds every frame 300 ms in each direction and loses none here, so each run is alike: a
+# connect takes 600 ms, past a candidate's 550 ms limit and inside the known address's. A candidate's
+# probe of the register times out; the search from its remembered address finds it with that address's
+# own probe, which a candidate's limits would fail as the sweep and the offers fail.
+SLOW=192.168.1.60
+lab_lossy_link slow 300 0 "$SLOW/24"
+lab_sim_start slow "$LAB_DIR/slow-link.log" --name KASA
+for b in $(lab_builds); do
+  out=$(lab_ekdiag "$b" client probe "$SLOW")
+  expect_json "$b register 300 ms away, a candidate's probe" "$out" ok eq false elapsedMs lt "$OVERALL_MS"
+  out=$(lab_ekdiag "$b" client find --ip "$SLOW" --name "")
+  expect_json "$b register 300 ms away, the search from its remembered address" "$out" \
+    selected eq "{\"machineName\":\"\",\"ip\":\"$SLOW\"}" message is "$T_MSG_REMEMBERED_ADDRESS"
+done
+lab_sims_stop
 
 echo "network faults: all scenarios passed"

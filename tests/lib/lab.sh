@@ -53,18 +53,26 @@ lab_init() {
 # default route (lab_host_route): through the router when the lab has one and the host is in its
 # subnet, else straight onto the lab's wire. Either way nothing leaves: the bridge has no uplink.
 lab_host() {
-  local name=$1; shift
-  local ns; ns=$(lab_ns "$name")
   local port="h${#LAB_HOSTS[@]}"
+  lab_host_wired "$1" "$port" "$port" "$LAB_RUN-lan" br0 "${@:2}"
+}
+
+# lab_host_wired NAME PORT SWITCH_PORT SWITCH_NAMESPACE BRIDGE ADDR/PREFIX...: lab_host with host
+# NAME's cable plugged into PORT in SWITCH_NAMESPACE (on BRIDGE there, unless BRIDGE is empty);
+# lab_link_down and lab_isolate act on SWITCH_PORT, its port on the lab bridge.
+lab_host_wired() {
+  local name=$1 port=$2 switch_port=$3 switch_ns=$4 bridge=$5; shift 5
+  local ns; ns=$(lab_ns "$name")
   ip netns add "$ns" || lab_fail "cannot create namespace $ns"
   LAB_HOSTS+=("$name")
-  LAB_PORT[$name]=$port
+  LAB_PORT[$name]=$switch_port
   LAB_ADDRESSES[$name]="$*"
   mkdir -p "/etc/netns/$ns"
   printf '127.0.0.1 localhost\n' >"/etc/netns/$ns/hosts"
   printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"/etc/netns/$ns/resolv.conf"
-  ip -n "$LAB_RUN-lan" link add "$port" type veth peer name eth0 netns "$ns"
-  ip -n "$LAB_RUN-lan" link set "$port" master br0 up
+  ip -n "$switch_ns" link add "$port" type veth peer name eth0 netns "$ns"
+  [ -z "$bridge" ] || ip -n "$switch_ns" link set "$port" master "$bridge"
+  ip -n "$switch_ns" link set "$port" up
   ip -n "$ns" link set lo up
   ip -n "$ns" link set eth0 up
   local address
@@ -170,6 +178,27 @@ lab_adapter() {
   ip -n "$ns" link set "$device" up
   ip -n "$ns" addr add "$address" brd + dev "$device"
   LAB_LAST_ADAPTER=$device
+}
+
+# lab_lossy_link NAME DELAY_MS LOSS_PERCENT ADDR/PREFIX...: host NAME behind a slow, lossy link (a
+# crowded Wi-Fi, a powerline adapter): a relay host "NAME-link" on the lab bridge forwards every frame
+# between the LAN and NAME DELAY_MS late in each direction and drops LOSS_PERCENT of them in each,
+# address resolution included (tests/lib/lossy_link.py; the kernel has no netem). A ping's round trip
+# takes twice DELAY_MS. The losses repeat from run to run: EK_LOSSY_SEED (default 1) seeds them.
+# NAME's segments go out one frame each, so a lost frame is one lost segment. lab_link_down NAME
+# pulls the relay's cable. The relay's pid is left in LAB_LAST_PID.
+lab_lossy_link() {
+  local name=$1 delay_ms=$2 loss_percent=$3; shift 3
+  local relay="$name-link"
+  lab_host "$relay"
+  local relay_ns; relay_ns=$(lab_ns "$relay")
+  # The relay is a wire, not a host: it sends nothing of its own onto either side.
+  lab_exec "$relay" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1 >/dev/null
+  lab_host_wired "$name" eth1 "${LAB_PORT[$relay]}" "$relay_ns" "" "$@"
+  # Without segmentation offload each TCP segment is a frame of its own, lost on its own.
+  ip -n "$(lab_ns "$name")" link set eth0 gso_max_segs 1 || lab_fail "cannot turn off segmentation on $name"
+  lab_spawn_ready "$relay" "$LAB_DIR/$relay.log" "$EK_PYTHON" "$EK_LIB/lossy_link.py" eth0 eth1 \
+    "$delay_ms" "$loss_percent" "${EK_LOSSY_SEED:-1}"
 }
 
 # lab_link_down NAME / lab_link_up NAME: host NAME's cable pulled from the switch and put back at

@@ -9,30 +9,19 @@ takes that long; everything after it flows at full speed. Prints "ready" once li
 it is ended. It answers for an address it does not hold, so it refuses to run anywhere but in a
 namespace of the lab (tests/lib/lab.sh names them RUN-HOST, RUN being "ek" and 8 hex digits).
 """
-import os
-import re
 import socket
 import struct
-import subprocess
 import sys
 import threading
 
+sys.dont_write_bytecode = True  # importing the guard below leaves no cache in the source tree
+from lab_namespace import require_lab_namespace  # noqa: E402
+
 ETH_P_ARP = 0x0806
-LAB_NAMESPACE = re.compile(r"ek[0-9a-f]{8}-\S+")
-
-
-def require_lab_namespace():
-    """Ends the program unless it runs in a network namespace that the lab named."""
-    found = subprocess.run(["ip", "netns", "identify", str(os.getpid())], capture_output=True, text=True)
-    names = found.stdout.split()
-    if found.returncode != 0 or not any(LAB_NAMESPACE.fullmatch(name) for name in names):
-        sys.exit("late_arp.py: refusing to answer address resolution outside a lab namespace "
-                 f"(this process is in {' '.join(names) or 'an unnamed namespace, likely the root one'}); "
-                 "start it with lab_spawn from tests/lib/lab.sh")
 
 
 def main():
-    require_lab_namespace()
+    require_lab_namespace("late_arp.py", "answer address resolution")
     interface, address, delay_ms = sys.argv[1], socket.inet_aton(sys.argv[2]), int(sys.argv[3])
     raw = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ARP))
     raw.bind((interface, ETH_P_ARP))

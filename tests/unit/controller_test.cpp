@@ -684,8 +684,9 @@ TEST_F(ControllerTest, ReCheckOfARegisterThatStillAnswersChangesNothing) {
   EXPECT_EQ(call.Kind, "verify");
   EXPECT_EQ(call.Address, "192.168.1.20");
   EXPECT_EQ(call.Port, 8787);
-  EXPECT_GT(call.Budget, Millis(2000));
-  EXPECT_LE(call.Budget, Millis(3000));
+  // Room for a known address's two tries of 3.5 s: a lost answer on a slow link is asked for again.
+  EXPECT_GT(call.Budget, Millis(6000));
+  EXPECT_LE(call.Budget, Millis(7000));
   EXPECT_TRUE(done(call.Used));
   EXPECT_TRUE(takeEvents().empty());
   EXPECT_EQ(queuedTasks(), 0u);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "connection/time_limits.h"
 #include "discovery/probe_class.h"
 #include "discovery/search_report.h"
 #include "os/socket.h"
@@ -181,6 +182,20 @@ TEST(Probe, VerifyTriesAgainOnlyAfterATimeout) {
         << c.Name;
     EXPECT_EQ(simConnections(server), c.Connections) << c.Name;
   }
+}
+
+// The re-check and the watch give the connected register a known address's two tries: an answer lost
+// on a slow link, then one 800 ms late, keeps it (3.3 s in all, past a single try's time).
+TEST(ProbeLimits, RecheckHoldsTwoTriesOfAKnownAddress) {
+  EXPECT_EQ(kRecheckTimeout, Millis(7000));
+  SimOptions options = loopbackSim();
+  options.SilentFirst = 1;
+  options.HeaderDelayMs = 800;
+  SimServer server;
+  std::string error;
+  ASSERT_TRUE(startSim(options, server, error)) << error;
+  EXPECT_TRUE(verifyPC(withTimeout(backgroundContext(), kRecheckTimeout), "127.0.0.1", server.HttpPort));
+  EXPECT_EQ(simConnections(server), 2);
 }
 
 TEST(Probe, MappedIpv4TextIsProbedAsIpv4) {
