@@ -34,9 +34,11 @@ Clock::time_point deadlineOf(const Context& context);
 
 // Waits that a cancel cannot wake directly (a condition variable of someone else's, a socket poll)
 // wait in slices this long and look at the context between them: a cancellation is noticed within
-// one slice, and an idle wait wakes only 50 times a second, which costs nothing even with dozens
-// of probes running.
-inline constexpr Millis kCancelSlice{20};
+// one slice, and an idle wait wakes 10 times a second. A sweep's 48 probes each wait this way, so the
+// slice is what their waiting costs: at 20 ms a Wine sweep of a /24 took about a core's worth of
+// CPU for its 3.5 s (every wait is a wineserver round trip there), at 100 ms about half of that. A
+// deadline is awaited exactly, whatever the slice; only an explicit cancel waits for the slice's end.
+inline constexpr Millis kCancelSlice{100};
 
 // The end of the next such slice: one slice from now, or the context's deadline when that is sooner.
 inline Clock::time_point sliceEnd(const Context& context) {

@@ -64,7 +64,7 @@ bool networkStartup();
 
 // ---- TCP -----------------------------------------------------------------------------------------
 // Every wait below ends at the earlier of `deadline` and the context's end, and notices a
-// cancellation within one short wait slice (about 20 ms); no call spins.
+// cancellation within one short wait slice (`kCancelSlice`, 100 ms); no call spins.
 
 // How a refused connect is reported. Windows answers a reset to the first SYN by sending the SYN
 // again and reports the refusal only after every retry was refused, a second or two later: past a

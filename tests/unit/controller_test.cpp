@@ -131,7 +131,7 @@ class ControllerTest : public ::testing::Test {
     };
     port.FindMain = [this](const Context& context, const std::string& name, const std::string& address,
                            bool rememberedTried) {
-      recordCall({"find", name, address, 0, budgetOf(context), context, rememberedTried});
+      recordCall({"find", name, address, 0, budgetOf(context), context, std::nullopt, rememberedTried});
       if (Hold) Hold(context);
       return SearchAnswer(Pair{name, address});
     };
@@ -694,7 +694,7 @@ TEST_F(ControllerTest, ReCheckOfARegisterThatStillAnswersChangesNothing) {
   EXPECT_TRUE(connected());
 }
 
-// The tick's re-check gives the connected address both of a known address's tries (3 s) before a
+// The tick's re-check gives the connected address both of a known address's tries (7 s) before a
 // search, so that a slow link's lost answer is not taken for a move; after a network change the
 // address gets one try's connect time (1.5 s), and the search is told, so that it gives the second
 // try beside its name step and sweep instead of before them.
@@ -707,7 +707,7 @@ TEST_F(ControllerTest, ReCheckAfterANetworkChangeLeavesTheSecondTryToTheSearch) 
     bool SearchTold;
   };
   const Case cases[] = {
-      {"tick", RecheckCause::Tick, Millis(2000), Millis(3000), false},
+      {"tick", RecheckCause::Tick, Millis(6000), Millis(7000), false},
       {"network change", RecheckCause::NetworkChange, Millis(1000), Millis(1500), true},
   };
   for (const Case& c : cases) {
@@ -1347,7 +1347,9 @@ TEST_F(ControllerTest, WatchProbesOffersByTheSearchRule) {
   EXPECT_EQ(
       described(calls),
       (std::vector<std::string>{"verify 192.168.1.20", "discover", "probe 192.168.1.31", "probe 192.168.1.32",
-                                "probe 192.168.1.33", "probe 192.168.1.31", "probe 192.168.1.33"}));
+                                "probe 192.168.1.33", "probe 192.168.1.31", "verify 192.168.1.20",
+                                "probe 192.168.1.33"}))
+      << "the remembered address is asked once its name answered at a new address";
   for (const NetworkCall& call : calls) {
     if (call.Kind == "probe") {
       EXPECT_EQ(call.Limits, (ProbeLimits{Millis(550), Millis(1200), Millis(1800)})) << call.Address;
@@ -1383,7 +1385,9 @@ TEST_F(ControllerTest, WatchEndsItsListeningEarlyOnlyWhenTheRememberedAddressIsS
     std::vector<Pair> Heard;
     std::vector<Pair> Late;
     int RememberedAnswersFrom;  // the how-manieth probe of .20 that answers (0: none)
-    const char* Probed;  // last bytes of the 192.168.1.x addresses verified after the datagram, in order
+    // After the datagram, in order: p and the last byte of an offer's sender probed (192.168.1.x), v and
+    // the remembered address's when it is asked.
+    const char* Probed;
     Pair Saved;
     std::string LastLog;
   };
@@ -1394,28 +1398,28 @@ TEST_F(ControllerTest, WatchEndsItsListeningEarlyOnlyWhenTheRememberedAddressIsS
        {at31},
        {{"KASA2", "192.168.1.40"}},
        0,
-       "31 20",
+       "p31 v20",
        at31,
        paired},
       {"remembered address silent: a twin heard in the same burst is named",
        {at31, {"KASA", "192.168.1.32"}},
        {},
        0,
-       "31 20 32",
+       "p31 v20 p32",
        at31,
        "Warning: several machines announce KASA: 192.168.1.31, 192.168.1.32"},
       {"remembered address serving: its late answer wins",
        {at31},
        {kKasa},
        2,
-       "31 20 20",
+       "p31 v20 p20",
        kKasa,
        "Warning: several machines announce KASA: 192.168.1.20, 192.168.1.31"},
       {"another name at a new address: the round listens on",
        {{"KASA2", "192.168.1.40"}},
        {at31},
        0,
-       "40 31 20",
+       "p40 p31 v20",
        at31,
        paired},
   };
@@ -1436,7 +1440,8 @@ TEST_F(ControllerTest, WatchEndsItsListeningEarlyOnlyWhenTheRememberedAddressIsS
     receiveStatus(Ctl);
     std::vector<std::string> calls{"verify 192.168.1.20", "discover"};
     std::istringstream probed(c.Probed);
-    for (std::string last; probed >> last;) calls.push_back("verify 192.168.1." + last);
+    for (std::string step; probed >> step;)
+      calls.push_back((step[0] == 'p' ? "probe 192.168.1." : "verify 192.168.1.") + step.substr(1));
     EXPECT_EQ(callsMade(), calls);
     EXPECT_EQ(loadPair(Folder.Path), c.Saved);
     EXPECT_EQ(logLines().back(), c.LastLog);

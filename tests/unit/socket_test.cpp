@@ -105,8 +105,9 @@ TEST(TcpSocket, ReceiveKeepsItsDeadlineAndNoticesACancel) {
   const auto cancelledAt = Clock::now();
   cancel(context);
   waiter.join();
+  // A cancel is noticed at the end of the wait slice it falls in.
   EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(),
-            within(Millis(0), Millis(60)));
+            within(Millis(0), kCancelSlice + Millis(40)));
 }
 
 TEST(UdpSocket, DatagramsCarryTheirSourceAndLength) {
