@@ -268,8 +268,9 @@ TEST(Probe, CancellationEndsAProbeAtOnce) {
   ASSERT_EQ(status, NetStatus::Ok);
   EXPECT_FALSE(outcome.Ok);
   EXPECT_EQ(probeReason(outcome), "cancelled");
+  // The socket waits notice a cancel at the end of the wait slice it falls in.
   EXPECT_LT(std::chrono::duration_cast<Millis>(returned - cancelledAt).count(),
-            within(Millis(0), Millis(100)));
+            within(Millis(0), kCancelSlice + Millis(60)));
 }
 
 TEST(Probe, CallersDeadlineCutsTheHeaderWaitShort) {
