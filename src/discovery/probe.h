@@ -29,8 +29,9 @@ struct ProbeLimits {
 // short, so that hundreds of silent addresses fit in one search.
 inline constexpr ProbeLimits kCandidateProbeLimits{Millis(550), Millis(1200), Millis(1800)};
 // The one address already known (the remembered one, a typed one, the watch's and the re-check's):
-// room for a slow link's round trip of 600-1200 ms, a lost SYN's retransmission aside.
-inline constexpr ProbeLimits kKnownAddressProbeLimits{Millis(1500), Millis(2500), Millis(3500)};
+// room for a slow link's round trip of 600-1200 ms and one lost SYN or SYN-ACK, whose retransmission
+// leaves 1 s after the SYN (TCP's initial retransmission time), so the connect ends by 1.6-2.2 s.
+inline constexpr ProbeLimits kKnownAddressProbeLimits{Millis(2500), Millis(2500), Millis(4500)};
 
 // Where a probe failed, set at the point of failure. Code decides on this value; probeReason
 // (probe_class.h) gives the English words for ekdiag, the benchmarks and the logs of the tests.

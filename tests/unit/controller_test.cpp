@@ -309,9 +309,9 @@ TEST_F(ControllerTest, ReCheckOfARegisterThatStillAnswersChangesNothing) {
   EXPECT_EQ(call.Kind, "verify");
   EXPECT_EQ(call.Address, "192.168.1.20");
   EXPECT_EQ(call.Port, 8787);
-  // Room for a known address's two tries of 3.5 s: a lost answer on a slow link is asked for again.
-  EXPECT_GT(call.Budget, Millis(6000));
-  EXPECT_LE(call.Budget, Millis(7000));
+  // Room for a known address's two tries of 4.5 s: a lost answer on a slow link is asked for again.
+  EXPECT_GT(call.Budget, Millis(8000));
+  EXPECT_LE(call.Budget, Millis(9000));
   EXPECT_TRUE(done(call.Used));
   EXPECT_TRUE(takeEvents().empty());
   EXPECT_EQ(queuedTasks(), 0u);
@@ -319,9 +319,9 @@ TEST_F(ControllerTest, ReCheckOfARegisterThatStillAnswersChangesNothing) {
   EXPECT_TRUE(connected());
 }
 
-// The tick's re-check gives the connected address both of a known address's tries (7 s) before a
+// The tick's re-check gives the connected address both of a known address's tries (9 s) before a
 // search, so that a slow link's lost answer is not taken for a move; after a network change the
-// address gets one try's connect time (1.5 s), and the search is told, so that it gives the second
+// address gets one quick try (1.5 s), and the search is told, so that it gives the second
 // try beside its name step and sweep instead of before them.
 TEST_F(ControllerTest, ReCheckAfterANetworkChangeLeavesTheSecondTryToTheSearch) {
   struct Case {
@@ -332,7 +332,7 @@ TEST_F(ControllerTest, ReCheckAfterANetworkChangeLeavesTheSecondTryToTheSearch) 
     bool SearchTold;
   };
   const Case cases[] = {
-      {"tick", RecheckCause::Tick, Millis(6000), Millis(7000), false},
+      {"tick", RecheckCause::Tick, Millis(8000), Millis(9000), false},
       {"network change", RecheckCause::NetworkChange, Millis(1000), Millis(1500), true},
   };
   for (const Case& c : cases) {

@@ -111,7 +111,7 @@ TEST(OfferGate, ProbesFirstOffersAtOnceRepeatsBehindThemAndNeverAWrongPageAgain)
 // An offer's sender is a candidate among many, unless it is the remembered address itself.
 TEST(OfferGate, OnlyTheRememberedAddressGetsKnownAddressLimits) {
   const ProbeLimits candidate{Millis(550), Millis(1200), Millis(1800)};
-  const ProbeLimits known{Millis(1500), Millis(2500), Millis(3500)};
+  const ProbeLimits known{Millis(2500), Millis(2500), Millis(4500)};
   struct Case {
     const char* Sender;
     const char* Remembered;

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Sim, ProbeTable, testing::ValuesIn(probeCases()),
 // a candidate among hundreds keeps the short limits that let a sweep fit its deadline.
 TEST(ProbeLimits, KnownAddressWaitsForASlowLinkACandidateDoesNot) {
   const std::vector<std::pair<SearchStage, ProbeLimits>> table{
-      {SearchStage::Remembered, ProbeLimits{Millis(1500), Millis(2500), Millis(3500)}},
+      {SearchStage::Remembered, ProbeLimits{Millis(2500), Millis(2500), Millis(4500)}},
       {SearchStage::Name, ProbeLimits{Millis(550), Millis(1200), Millis(1800)}},
       {SearchStage::Sweep, ProbeLimits{Millis(550), Millis(1200), Millis(1800)}},
       {SearchStage::Offer, ProbeLimits{Millis(550), Millis(1200), Millis(1800)}},
@@ -178,7 +178,7 @@ TEST(Probe, VerifyTriesAgainOnlyAfterATimeout) {
     SimServer server;
     std::string error;
     ASSERT_TRUE(startSim(options, server, error)) << error;
-    EXPECT_EQ(verifyPC(withTimeout(backgroundContext(), Millis(7000)), "127.0.0.1", server.HttpPort), c.Ok)
+    EXPECT_EQ(verifyPC(withTimeout(backgroundContext(), kRecheckTimeout), "127.0.0.1", server.HttpPort), c.Ok)
         << c.Name;
     EXPECT_EQ(simConnections(server), c.Connections) << c.Name;
   }
@@ -187,7 +187,7 @@ TEST(Probe, VerifyTriesAgainOnlyAfterATimeout) {
 // The re-check and the watch give the connected register a known address's two tries: an answer lost
 // on a slow link, then one 800 ms late, keeps it (3.3 s in all, past a single try's time).
 TEST(ProbeLimits, RecheckHoldsTwoTriesOfAKnownAddress) {
-  EXPECT_EQ(kRecheckTimeout, Millis(7000));
+  EXPECT_EQ(kRecheckTimeout, Millis(9000));
   SimOptions options = loopbackSim();
   options.SilentFirst = 1;
   options.HeaderDelayMs = 800;
