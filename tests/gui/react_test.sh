@@ -121,7 +121,7 @@ ip -n "$PC_NS" route replace default dev eth0
 moved_ms=$(now_ms)
 next_line "$LOG" '^.{20}Connected 192\.168\.2\.20 ' 20
 # The change is seen within 1.3 s (a look every second, 300 ms to settle); the re-check after it gives
-# the old address one try's connect time (1.5 s), and the search that follows asks the name at once.
+# the old address one quick try (1.5 s), and the search that follows asks the name at once.
 within_ms "moved to another /24 -> Connected" "$moved_ms" 4000
 gui_wait_lines "$GUI_EDGE_LOG" 2 10
 # The old address's waiter window is closed; the other program's window titled with it is not.
