@@ -310,7 +310,11 @@ expect_removed() {
 start_installed() {
   lab_wine_spawn pc "$INSTALL_WIN\\EkKullanici.exe" >>"$LAB_DIR/app.log" 2>&1
   GUI_APP_PID=$LAB_LAST_PID
-  drv_ok "installed program connects" wait-text "$GUI_STATUS" "$CONNECTED" 40000 >/dev/null
+  # The first program started in this prefix also starts Wine's own services, and it does so while
+  # the whole suite starts beside it: 40 s was once not enough (its status still empty at the end,
+  # the same step passing alone in 78 s for the whole scenario). How fast a search connects is held
+  # by the GUI scenarios; this step holds that the installed copy connects at all.
+  drv_ok "installed program connects" wait-text "$GUI_STATUS" "$CONNECTED" 90000 >/dev/null
 }
 
 # turn_off_at_logon: the start at logon turned off as Task Manager's Startup tab does it.
