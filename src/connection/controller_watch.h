@@ -13,7 +13,7 @@
 inline constexpr Millis kWatchProbeInterval{2000};
 inline constexpr Millis kWatchDiscoveryInterval{3000};
 // A discovery round's probes end with its listening window and one known-address probe's time after
-// it (6 s in all), so that a sender's repeats, probed once the listening is over, cannot hold the
+// it (7 s in all), so that a sender's repeats, probed once the listening is over, cannot hold the
 // next round back for long.
 inline constexpr Millis kWatchRoundLimit = kListenWindow + kKnownAddressProbeLimits.Overall;
 // The watch is driven by the overlay timer. An action is due at the tick nearest its interval:
